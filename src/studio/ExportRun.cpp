@@ -13,13 +13,6 @@ namespace quillon::studio {
 
 using namespace render;
 
-namespace {
-
-// Thrown from the progress when the export is cancelled.
-struct Cancelled {};
-
-}  // namespace
-
 ExportRun::ExportRun(Plan plan, const QString& what, QWidget* window)
     : QObject(window),
       what_(what),
@@ -41,22 +34,17 @@ ExportRun::ExportRun(Plan plan, const QString& what, QWidget* window)
     auto* tick = new QTimer(progress);
     connect(tick, &QTimer::timeout, this, &ExportRun::showProgress);
     tick->start(100);
-    connect(progress, &QProgressDialog::canceled, this, [this] { cancel_ = true; });
+    connect(progress, &QProgressDialog::canceled, this, [this] { cancel(); });
 
     thread_ = std::thread([this] {
         QString error;
         bool cancelled = false;
-        const auto told = [this](uint64_t done) {
-            done_ = done;
-            if (cancel_)
-                throw Cancelled{};
-        };
         try {
             if (video_)
-                makeVideo(job_.settings, *video_, job_.path, told);
+                makeVideo(job_.settings, *video_, job_.path, control_);
             else
-                renderToFile(job_.settings, job_.path, told);
-        } catch (const Cancelled&) {
+                renderToFile(job_.settings, job_.path, control_);
+        } catch (const Stopped&) {
             cancelled = true;
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
@@ -77,7 +65,7 @@ ExportRun::ExportRun(Plan plan, const QString& what, QWidget* window)
 
 ExportRun::~ExportRun()
 {
-    cancel_ = true;
+    cancel();
     if (thread_.joinable())
         thread_.join();
     if (progress_)
@@ -102,7 +90,7 @@ void ExportRun::showProgress()
 {
     if (!progress_)
         return;
-    const uint64_t done = std::min<uint64_t>(done_, total_);
+    const uint64_t done = std::min<uint64_t>(control_.done(), total_);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     progress_->setValue(static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total_)));
     progress_->setLabelText("Exporting " + path() + "…\n" + progressText(done, total_, video_.has_value(), seconds));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "render/cli/Options.h"
+#include "render/engine/Control.h"
 
 class QProgressDialog;
 class QWidget;
@@ -32,7 +33,7 @@ public:
 
     const QString& what() const { return what_; }
     QString path() const { return QString::fromStdString(job_.path); }
-    void cancel() { cancel_ = true; }
+    void cancel() { control_.stop(); }
 
     // "12 of 60 frames, about 0:31 left": the progress told to the user.
     static QString progressText(uint64_t done, uint64_t total, bool frames, double seconds);
@@ -49,8 +50,7 @@ private:
     const std::optional<render::VideoSettings> video_;
     const uint64_t total_;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::atomic<bool> cancel_{false};
-    std::atomic<uint64_t> done_{0};
+    const render::Control control_;
     QPointer<QProgressDialog> progress_;
     std::thread thread_;
 };

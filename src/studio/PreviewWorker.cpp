@@ -17,9 +17,6 @@ using namespace render;
 
 namespace {
 
-// Thrown from a classic drawing's progress when a newer request is waiting.
-struct Cancelled {};
-
 // The points of one step of a count.
 constexpr uint64_t kStepPoints = uint64_t{1} << 28;
 
@@ -51,7 +48,7 @@ PreviewWorker::~PreviewWorker()
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
-        cancel_ = true;
+        running_.stop();
     }
     wake_.notify_all();
     thread_.join();
@@ -66,7 +63,7 @@ uint64_t PreviewWorker::recount(const RenderSettings& settings, uint64_t budget,
         look_ = settings;
         retonePending_ = false;
         keepGoing_ = keepGoing;
-        cancel_ = true;
+        running_.stop();
     }
     wake_.notify_all();
     return generation_;
@@ -80,7 +77,7 @@ uint64_t PreviewWorker::adoptCounts(std::shared_ptr<const StoredCounts> stored, 
         budget_ = settings.points;
         look_ = settings;
         retonePending_ = false;
-        cancel_ = true;
+        running_.stop();
     }
     wake_.notify_all();
     return generation_;
@@ -113,7 +110,7 @@ void PreviewWorker::retone(const RenderSettings& settings)
         // A count under way stops for a moment to show the new look at once.
         if (counting_) {
             retoneStop_ = true;
-            cancel_ = true;
+            running_.stop();
         }
     }
     wake_.notify_all();
@@ -122,6 +119,12 @@ void PreviewWorker::retone(const RenderSettings& settings)
 void PreviewWorker::setKeepGoing(bool keepGoing)
 {
     keepGoing_ = keepGoing;
+}
+
+Control PreviewWorker::running()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
 }
 
 RenderSettings PreviewWorker::lookNow()
@@ -150,7 +153,7 @@ void PreviewWorker::loop()
             job = std::move(pending_);
             pending_.reset();
             retone = retonePending_ && !job;
-            cancel_ = false;
+            running_ = Control();
             retoneStop_ = false;
         }
         try {
@@ -172,7 +175,7 @@ void PreviewWorker::loop()
             } else if (retone) {
                 lookNow();
             }
-        } catch (const Cancelled&) {
+        } catch (const Stopped&) {
         } catch (const std::exception& e) {
             counter_.reset();
             postFailure(QString::fromStdString(e.what()), job ? job->generation : countedGeneration_);
@@ -190,7 +193,7 @@ void PreviewWorker::count(Job job)
     runFrom_ = 0;
     counter_ = std::make_unique<DensityCounter>(countRequest(job.settings));
     // A small count first: the first picture comes at once, whatever the figure.
-    if (!counter_->countTo(std::min(kFirstPoints, job.budget), {.cancel = &cancel_}))
+    if (!counter_->countTo(std::min(kFirstPoints, job.budget), running()))
         return;
     showCounts(counter_->grids(), counter_->points(), false, start);
     countToBudget(start);
@@ -239,10 +242,13 @@ void PreviewWorker::countToBudget(std::chrono::steady_clock::time_point start)
     // The counter adds up its points when a count returns; between, the
     // progress tells those of the count under way.
     uint64_t before = 0, done = 0;
-    CountControl control{.cancel = &cancel_,
-                         .progress = [&](uint64_t points) { done = points; },
-                         .snapshotSeconds = kSnapshotSeconds};
-    control.snapshot = [&](const CountGrids& grids) { showCounts(grids, before + done, false, start); };
+    const auto equip = [&](Control& control) {
+        control.setProgress([&](uint64_t points) { done = points; });
+        control.setSnapshots(kSnapshotSeconds,
+                             [&](const CountGrids& grids) { showCounts(grids, before + done, false, start); });
+    };
+    Control control = running();
+    equip(control);
     // The count goes on in steps, which count the same as one count to the
     // end: a step's orbits are listed before it starts, and a few hundred of
     // them are quick to list whatever the budget.
@@ -259,8 +265,10 @@ void PreviewWorker::countToBudget(std::chrono::steady_clock::time_point start)
                 if (pending_ || quit_ || !retoneStop_)
                     return false;
                 retoneStop_ = false;
-                cancel_ = false;
+                running_ = Control();
+                control = running_;
             }
+            equip(control);
             showCounts(counter_->grids(), counter_->points(), false, start);
         }
         return true;
@@ -283,29 +291,19 @@ void PreviewWorker::countToBudget(std::chrono::steady_clock::time_point start)
     }
 }
 
-std::optional<PreviewFrame> PreviewWorker::drawClassicPreview(const RenderSettings& settings,
-                                                              const std::atomic<bool>& stop,
-                                                              const std::function<void(uint64_t)>& drawn)
+std::optional<PreviewFrame> PreviewWorker::drawClassicPreview(const RenderSettings& settings, const Control& control)
 {
     const auto start = std::chrono::steady_clock::now();
     RenderSettings s = settings;
     s.points = std::min(s.points, kClassicPreviewPoints);
     s.passes.reset();
     try {
-        const RenderResult result = renderClassic(
-            s,
-            [&](uint64_t points) {
-                if (drawn)
-                    drawn(points);
-                if (stop.load())
-                    throw Cancelled{};
-            },
-            kClassicCheckPoints);
+        const RenderResult result = renderClassic(s, control);
         PreviewFrame frame{
             .image = imageOf(result.image), .points = result.points, .litPixels = result.litPixels, .done = true};
         frame.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return frame;
-    } catch (const Cancelled&) {
+    } catch (const Stopped&) {
         return std::nullopt;
     }
 }
@@ -313,7 +311,7 @@ std::optional<PreviewFrame> PreviewWorker::drawClassicPreview(const RenderSettin
 void PreviewWorker::drawClassic(const Job& job)
 {
     counter_.reset();
-    if (std::optional<PreviewFrame> frame = drawClassicPreview(job.settings, cancel_)) {
+    if (std::optional<PreviewFrame> frame = drawClassicPreview(job.settings, running())) {
         frame->generation = job.generation;
         post(std::move(*frame));
     }

@@ -64,15 +64,11 @@ public:
 
     // A classic preview draws no more points than this.
     static constexpr uint64_t kClassicPreviewPoints = 2'000'000;
-    // A classic preview looks for a newer request every so many points: some
-    // milliseconds of drawing.
-    static constexpr uint32_t kClassicCheckPoints = 4096;
     // The classic preview of the settings (its points at most
-    // kClassicPreviewPoints), or nothing when it saw `stop` set; `drawn` is
-    // told the points drawn whenever it looks.
+    // kClassicPreviewPoints), or nothing when the control was told to stop;
+    // the control is told the points drawn as it goes.
     static std::optional<PreviewFrame> drawClassicPreview(const render::RenderSettings& settings,
-                                                          const std::atomic<bool>& stop,
-                                                          const std::function<void(uint64_t)>& drawn = {});
+                                                          const render::Control& control = {});
 
     // The picture of counts, in the look of the settings, as a QImage.
     static QImage pictureOf(const render::CountGrids& grids, int width, int height,
@@ -103,6 +99,8 @@ private:
     void post(PreviewFrame frame);
     void postFailure(const QString& message, uint64_t generation);
     render::RenderSettings lookNow();
+    // The control of the work under way.
+    render::Control running();
     render::RenderSettings countedLook(render::RenderSettings look) const;
 
     std::mutex mutex_;
@@ -113,7 +111,7 @@ private:
     bool retoneStop_ = false;  // and was stopped to show a new look
     bool quit_ = false;
     render::RenderSettings look_;  // the settings whose look the snapshots take
-    std::atomic<bool> cancel_{false};
+    render::Control running_;       // the work under way's, to stop it
     std::atomic<bool> keepGoing_{false};
     std::atomic<uint64_t> budget_{0};
     uint64_t generation_ = 0;  // the interface thread's

@@ -102,21 +102,22 @@ TEST(StudioPreview, AClassicPreviewStopsSoonAfterANewerRequest)
         model.setFigure(findFigure(name));
         model.setStyle(Style::Classic);
         const RenderSettings s = preview(model, 160, 120, 1'048'576);
-        std::atomic<bool> stop{true};
         uint64_t last = 0;
-        EXPECT_FALSE(PreviewWorker::drawClassicPreview(s, stop, [&](uint64_t points) { last = points; }));
+        const render::Control stopped([&](uint64_t points) { last = points; });
+        stopped.stop();
+        EXPECT_FALSE(PreviewWorker::drawClassicPreview(s, stopped));
         EXPECT_LT(last, s.points / 100);
         // Told at its first look.
-        stop = false;
         uint64_t first = 0;
-        EXPECT_FALSE(PreviewWorker::drawClassicPreview(s, stop, [&](uint64_t points) {
+        render::Control told;
+        told.setProgress([&](uint64_t points) {
             first = first ? first : points;
             last = points;
-            stop = true;
-        }));
+            told.stop();
+        });
+        EXPECT_FALSE(PreviewWorker::drawClassicPreview(s, told));
         EXPECT_EQ(last, first);
-        stop = false;
-        const std::optional<PreviewFrame> frame = PreviewWorker::drawClassicPreview(s, stop);
+        const std::optional<PreviewFrame> frame = PreviewWorker::drawClassicPreview(s);
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->points, s.points);
         EXPECT_EQ(frame->image, PreviewWorker::imageOf(render::render(s).image));

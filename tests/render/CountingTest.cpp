@@ -68,12 +68,12 @@ TEST(Counting, ACancelledCountGoesOnWhereItStopped)
         DensityCounter counter(requestOf(figure, 2));
         // Cancelled as the third orbit (or eleventh column) starts: the ones
         // started stop part way, the others have not begun.
-        std::atomic<bool> cancel{false};
         const uint64_t cancelAt = std::string(figure) == "BIFURCATION" ? 10 : 2;
-        const CountControl control{.cancel = &cancel, .orbitStarting = [&](uint64_t orbit) {
-                                       if (orbit == cancelAt)
-                                           cancel = true;
-                                   }};
+        Control control;
+        control.setOrbitStarting([&](uint64_t orbit) {
+            if (orbit == cancelAt)
+                control.stop();
+        });
         EXPECT_FALSE(counter.countTo(total, control));
         EXPECT_LT(counter.points(), total);
         EXPECT_GT(counter.points(), 0u);
@@ -86,9 +86,10 @@ TEST(Counting, SnapshotsShowTheCountsGrowingWhileTheyAreCounted)
 {
     DensityCounter counter(requestOf("Henon", 2));
     std::vector<uint64_t> seen;
-    const CountControl control{.snapshotSeconds = 1e-9, .snapshot = [&](const CountGrids& grids) {
-                                   seen.push_back(std::accumulate(grids.counts.begin(), grids.counts.end(), uint64_t{0}));
-                               }};
+    Control control;
+    control.setSnapshots(1e-9, [&](const CountGrids& grids) {
+        seen.push_back(std::accumulate(grids.counts.begin(), grids.counts.end(), uint64_t{0}));
+    });
     counter.countTo(6 * L, control);
     const uint64_t final = std::accumulate(counter.counts().begin(), counter.counts().end(), uint64_t{0});
     ASSERT_GE(seen.size(), 2u);
@@ -121,7 +122,8 @@ TEST(Counting, AFailingThreadStopsTheOthersAndReachesTheCaller)
     std::mutex mutex;
     std::condition_variable changed;
     bool failed = false;
-    const CountControl control{.orbitStarting = [&](uint64_t) {
+    Control control;
+    control.setOrbitStarting([&](uint64_t) {
         std::unique_lock<std::mutex> lock(mutex);
         if (std::this_thread::get_id() == caller) {
             changed.wait_for(lock, std::chrono::seconds(10), [&] { return failed; });
@@ -130,7 +132,7 @@ TEST(Counting, AFailingThreadStopsTheOthersAndReachesTheCaller)
         failed = true;
         changed.notify_all();
         throw std::runtime_error("a row failed");
-    }};
+    });
     DensityCounter counter(requestOf("Henon", 2));
     try {
         counter.countTo(8 * L, control);

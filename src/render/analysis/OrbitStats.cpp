@@ -18,6 +18,8 @@ constexpr double kZeroExponent = 1e-3;
 
 constexpr uint64_t kMapSettle = 10'000, kMapSteps = 1'000'000;
 constexpr uint64_t kFlowFactor = 10;
+// Steps between two looks at the control: well under a millisecond.
+constexpr uint64_t kStopCheck = 4096;
 
 // Where the orbit's points land against the frame.
 class FrameTest {
@@ -103,7 +105,7 @@ std::optional<double> OrbitStats::largestExponent() const
     return lyapunov.exponents.front().value;
 }
 
-OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options)
+OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options, const Control& control)
 {
     OrbitStats stats;
     FigureOrbit orbit(s.choice, s.seed);
@@ -119,6 +121,8 @@ OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options)
     // Told of every step of the orbit; false once it has escaped.
     const auto watch = [&](const FigureOrbit& o) {
         ++step;
+        if (step % kStopCheck == 0)
+            control.throwIfStopped();
         random = random || o.lastStepWasRandom();
         if (o.ended() || frame.escaped(o)) {
             stats.escapeStep = step;
@@ -186,7 +190,7 @@ OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options)
     return stats;
 }
 
-void measurePicture(OrbitStats& stats, const RenderSettings& s)
+void measurePicture(OrbitStats& stats, const RenderSettings& s, const Control& control)
 {
     const uint64_t pixels = static_cast<uint64_t>(s.framing.width) * s.framing.height;
     stats.picturePoints = std::max<uint64_t>(1'000'000, 4 * pixels);
@@ -194,7 +198,7 @@ void measurePicture(OrbitStats& stats, const RenderSettings& s)
     counted.supersampling = 1;
     counted.points = stats.picturePoints;
     counted.colour = OrbitColour::None;
-    const DensityCounter counter = countPicture(counted);
+    const DensityCounter counter = countPicture(counted, control.quiet());
     const HitCounts& counts = counter.counts();
     std::vector<bool> lit(counts.size());
     uint64_t litPixels = 0;
@@ -206,10 +210,10 @@ void measurePicture(OrbitStats& stats, const RenderSettings& s)
     stats.box = boxDimension(lit, counter.width(), counter.height());
 }
 
-OrbitStats orbitStats(const RenderSettings& settings, const StatsOptions& options)
+OrbitStats orbitStats(const RenderSettings& settings, const StatsOptions& options, const Control& control)
 {
-    OrbitStats stats = followOrbit(settings, options);
-    measurePicture(stats, settings);
+    OrbitStats stats = followOrbit(settings, options, control);
+    measurePicture(stats, settings, control);
     return stats;
 }
 

@@ -55,11 +55,13 @@ struct OrbitStats {
 };
 
 // The orbit's part: outcome, exponents, period, Kaplan-Yorke dimension. Throws
-// UsageError for the bifurcation diagram.
-OrbitStats followOrbit(const RenderSettings& settings, const StatsOptions& options = {});
+// UsageError for the bifurcation diagram, Stopped when told to stop.
+OrbitStats followOrbit(const RenderSettings& settings, const StatsOptions& options = {},
+                       const Control& control = {});
 // Adds the picture's part: about four points a pixel, at least 10^6.
-void measurePicture(OrbitStats& stats, const RenderSettings& settings);
+void measurePicture(OrbitStats& stats, const RenderSettings& settings, const Control& control = {});
 // Both.
-OrbitStats orbitStats(const RenderSettings& settings, const StatsOptions& options = {});
+OrbitStats orbitStats(const RenderSettings& settings, const StatsOptions& options = {},
+                      const Control& control = {});
 
 }  // namespace quillon::render

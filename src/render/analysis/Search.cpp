@@ -96,14 +96,15 @@ uint32_t DrawSeeds::next()
 }
 
 Candidate judgeDraw(const RenderFigure* figure, uint32_t seed, uint64_t draw, const SettingsFor& settingsFor,
-                    const Interest& interest, const StatsOptions& options)
+                    const Interest& interest, const StatsOptions& options, const Control& control)
 {
+    control.throwIfStopped();
     Candidate c;
     c.draw = draw;
     c.seed = seed;
     c.settings = settingsFor(drawRandom(figure, c.seed));
     c.caption = captionOf(c.settings.choice);
-    c.stats = followOrbit(c.settings, options);
+    c.stats = followOrbit(c.settings, options, control);
     c.verdict = verdictOf(c.stats, interest);
     if (c.verdict == Verdict::Kept) {
         // A bounded orbit can be framed whole.
@@ -111,14 +112,15 @@ Candidate judgeDraw(const RenderFigure* figure, uint32_t seed, uint64_t draw, co
         // Candidates are judged side by side, each on one thread.
         RenderSettings one = c.settings;
         one.threads = 1;
-        measurePicture(c.stats, one);
+        measurePicture(c.stats, one, control);
         c.verdict = verdictOf(c.stats, interest);
     }
     return c;
 }
 
-SearchResult searchInteresting(const SearchRequest& r)
+SearchResult searchInteresting(const SearchRequest& r, const Control& control)
 {
+    const Control judging = control.quiet();
     SearchResult result;
     const size_t batch = static_cast<size_t>(std::max(1, r.threads)) * kBatchPerThread;
     DrawSeeds seeds(r.figure, r.seed);
@@ -130,7 +132,8 @@ SearchResult searchInteresting(const SearchRequest& r)
             seed = seeds.next();
         std::vector<Candidate> candidates(count);
         forEachIndex(count, r.threads, [&](size_t k) {
-            candidates[k] = judgeDraw(r.figure, batchSeeds[k], judged + k, r.settingsFor, r.interest, r.options);
+            candidates[k] =
+                judgeDraw(r.figure, batchSeeds[k], judged + k, r.settingsFor, r.interest, r.options, judging);
         });
         for (Candidate& c : candidates) {
             result.draws = c.draw + 1;
@@ -145,6 +148,7 @@ SearchResult searchInteresting(const SearchRequest& r)
                 break;
         }
         judged += count;
+        control.reached(judged);
     }
     return result;
 }
@@ -156,9 +160,10 @@ double SurveyRow::rejected() const
 
 std::vector<SurveyRow> surveyDraws(const std::vector<const RenderFigure*>& figures, uint32_t seed,
                                    uint64_t drawsEach, const SettingsFor& settingsFor, const Interest& interest,
-                                   const StatsOptions& options, int threads,
-                                   const std::function<void()>& drawDone)
+                                   const StatsOptions& options, int threads, const Control& control)
 {
+    const Control judging = control.quiet();
+    uint64_t judged = 0;
     const size_t verdicts = kVerdicts;
     std::vector<SurveyRow> rows;
     std::vector<uint32_t> drawSeeds;
@@ -171,13 +176,13 @@ std::vector<SurveyRow> surveyDraws(const std::vector<const RenderFigure*>& figur
     std::mutex counting;
     forEachIndex(figures.size() * drawsEach, threads, [&](size_t k) {
         SurveyRow& row = rows[k / drawsEach];
-        const Candidate c = judgeDraw(row.figure, drawSeeds[k], k % drawsEach, settingsFor, interest, options);
+        const Candidate c =
+            judgeDraw(row.figure, drawSeeds[k], k % drawsEach, settingsFor, interest, options, judging);
         {
             const std::lock_guard<std::mutex> lock(counting);
             ++row.verdicts[static_cast<size_t>(c.verdict)];
+            control.reached(++judged);
         }
-        if (drawDone)
-            drawDone();
     });
     return rows;
 }

@@ -75,9 +75,10 @@ private:
 };
 
 // Draws and judges the draw of the given seed (number `draw` of its search);
-// the picture is counted only for an orbit that passes.
+// the picture is counted only for an orbit that passes. Throws Stopped when
+// told to stop.
 Candidate judgeDraw(const RenderFigure* figure, uint32_t seed, uint64_t draw, const SettingsFor& settingsFor,
-                    const Interest& interest, const StatsOptions& options);
+                    const Interest& interest, const StatsOptions& options, const Control& control = {});
 
 struct SearchRequest {
     const RenderFigure* figure = nullptr;  // null: the slide show's figures
@@ -98,8 +99,9 @@ struct SearchResult {
 };
 
 // Judges draws in parallel in batches; what is kept depends only on the draws,
-// never on the threads.
-SearchResult searchInteresting(const SearchRequest& request);
+// never on the threads. The control is told the draws judged; told to stop,
+// the search throws Stopped within milliseconds.
+SearchResult searchInteresting(const SearchRequest& request, const Control& control = {});
 
 struct SurveyRow {
     const RenderFigure* figure = nullptr;
@@ -108,11 +110,11 @@ struct SurveyRow {
     double rejected() const;
 };
 
-// The first drawsEach draws of each figure, judged; drawDone is told of each
-// draw judged, on the thread that judged it.
+// The first drawsEach draws of each figure, judged; the control is told the
+// draws judged so far, on the thread that judged the last of them. Throws
+// Stopped when told to stop.
 std::vector<SurveyRow> surveyDraws(const std::vector<const RenderFigure*>& figures, uint32_t seed,
                                    uint64_t drawsEach, const SettingsFor& settingsFor, const Interest& interest,
-                                   const StatsOptions& options, int threads,
-                                   const std::function<void()>& drawDone);
+                                   const StatsOptions& options, int threads, const Control& control = {});
 
 }  // namespace quillon::render

@@ -34,7 +34,7 @@ void writeText(const std::string& path, const std::string& text)
 void writePicture(const RenderSettings& s, const std::string& path, bool quiet)
 {
     Progress progress(s.choice.figure->name, s.points, quiet);
-    renderToFile(s, path, [&](uint64_t done) { progress.reached(done); });
+    renderToFile(s, path, Control([&](uint64_t done) { progress.reached(done); }));
     progress.finish();
 }
 
@@ -171,8 +171,9 @@ int runSurvey(const OrbitCommand& c)
         if (c.figure ? &f == c.figure : f.inSlideShow)
             figures.push_back(&f);
     Progress progress("survey", figures.size() * c.count, c.quiet, "draws");
-    const std::vector<SurveyRow> rows = surveyDraws(figures, c.seed, c.count, c.settingsFor, c.interest, c.options,
-                                                    c.threads, [&] { progress.advance(1); });
+    const std::vector<SurveyRow> rows =
+        surveyDraws(figures, c.seed, c.count, c.settingsFor, c.interest, c.options, c.threads,
+                    Control([&](uint64_t judged) { progress.reached(judged); }));
     progress.finish();
     constexpr Verdict kRejections[] = {Verdict::Escaped, Verdict::LeftFrame, Verdict::Periodic,
                                        Verdict::NotChaotic, Verdict::WeakExponent, Verdict::TooLittleLit,

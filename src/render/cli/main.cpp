@@ -74,7 +74,7 @@ int run(const Arguments& a)
         Progress progress(video ? name + (classic ? " (classic video)" : " (density video)")
                                 : name + (classic ? " (classic)" : " (density" + inBands + ")"),
                           total, a.quiet || total == 0, video ? "frames" : "points");
-        const auto told = [&](uint64_t done) { progress.reached(done); };
+        const Control told([&](uint64_t done) { progress.reached(done); });
         RenderResult result;
         switch (job.counts) {
         case CountsUse::None:

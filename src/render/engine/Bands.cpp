@@ -157,7 +157,7 @@ uint64_t progressTotal(const RenderSettings& s, const std::string& path)
 }
 
 RenderResult renderInBands(const RenderSettings& s, const std::string& path, const BandPlan& plan,
-                           const ProgressFn& progress)
+                           const Control& control)
 {
     checkSettings(s);
     if (s.style != Style::Density || plan.bands < 1 || plan.rows < 1 ||
@@ -174,9 +174,7 @@ RenderResult renderInBands(const RenderSettings& s, const std::string& path, con
     int sweep = 0;
     const auto count = [&](int band) {
         const uint64_t before = static_cast<uint64_t>(sweep++) * s.points;
-        return countPicture(
-            resolved, [&](uint64_t done) { if (progress) progress(before + done); },
-            RowBand{firstRow(band) * aa, firstRow(band + 1) * aa});
+        return countPicture(resolved, control.part(before), RowBand{firstRow(band) * aa, firstRow(band + 1) * aa});
     };
     const Palette palette = paletteOf(s);
     const Look look = lookOf(s, palette);
@@ -206,9 +204,11 @@ RenderResult renderInBands(const RenderSettings& s, const std::string& path, con
     for (int band = 0; band < plan.bands && firstRow(band) < height; ++band) {
         const CountGrids grids = scratch ? scratch->read(countedPixels(band), s.colour) : count(band).takeGrids();
         writer.write(colourise(grids.view(), width, firstRow(band + 1) - firstRow(band), aa, look, tone));
-        if (scratch && progress)
-            progress(static_cast<uint64_t>(sweep) * s.points +
-                     static_cast<uint64_t>(static_cast<double>(s.points) * firstRow(band + 1) / height));
+        if (scratch) {
+            control.reached(static_cast<uint64_t>(sweep) * s.points +
+                            static_cast<uint64_t>(static_cast<double>(s.points) * firstRow(band + 1) / height));
+            control.throwIfStopped();
+        }
     }
     writer.finish();
     file.commit();

@@ -48,10 +48,10 @@ std::optional<BandPlan> bandPlan(const RenderSettings& settings, const std::stri
 uint64_t progressTotal(const RenderSettings& settings, const std::string& path);
 
 // The density picture of the settings written to `path` band by band (never
-// whole in memory, neither its counts nor its pixels); progress is told the
-// points counted so far over all the plan's sweeps (see BandPlan::sweeps).
+// whole in memory, neither its counts nor its pixels); the control is told
+// the points counted so far over all the plan's sweeps (see BandPlan::sweeps).
 // The result holds no image.
 RenderResult renderInBands(const RenderSettings& settings, const std::string& path, const BandPlan& plan,
-                           const ProgressFn& progress = {});
+                           const Control& control = {});
 
 }  // namespace quillon::render

@@ -167,7 +167,7 @@ uint64_t DensityCounter::reached(uint64_t orbit) const
     return found == suspended_.end() ? 0 : found->second.reached;
 }
 
-bool DensityCounter::countTo(uint64_t points, const CountControl& control)
+bool DensityCounter::countTo(uint64_t points, const Control& control)
 {
     std::vector<Segment> segments;
     if (sweep_) {
@@ -191,7 +191,7 @@ bool DensityCounter::countTo(uint64_t points, const CountControl& control)
     return whole;
 }
 
-void DensityCounter::countFixedPlan(uint64_t points, uint64_t frames, uint64_t frame, const CountControl& control)
+bool DensityCounter::countFixedPlan(uint64_t points, uint64_t frames, uint64_t frame, const Control& control)
 {
     frames = std::max<uint64_t>(1, frames);
     std::vector<Segment> segments;
@@ -207,8 +207,9 @@ void DensityCounter::countFixedPlan(uint64_t points, uint64_t frames, uint64_t f
             segments.push_back({k, 0, points / orbits + (k < points % orbits ? 1 : 0)});
     }
     // Orbits of the fixed plan are counted whole and never go on.
-    run(std::move(segments), control);
+    const bool whole = run(std::move(segments), control);
     suspended_.clear();
+    return whole;
 }
 
 void DensityCounter::adopt(CountGrids grids, uint64_t points)
@@ -232,7 +233,7 @@ void DensityCounter::adopt(CountGrids grids, uint64_t points)
 // go, each running up to kMaxLanes of them side by side.
 class DensityCounter::Run {
 public:
-    Run(DensityCounter& counter, std::vector<Segment> segments, const CountControl& control)
+    Run(DensityCounter& counter, std::vector<Segment> segments, const Control& control)
         : counter_(counter),
           segments_(std::move(segments)),
           control_(control),
@@ -280,8 +281,7 @@ public:
         counter_.points_ += done_.load();
         if (failure_)
             std::rethrow_exception(failure_);
-        if (control_.progress)
-            control_.progress(done_.load());
+        control_.reached(done_.load());
         return !interrupted_;
     }
 
@@ -305,8 +305,7 @@ private:
 
     bool stopping() const
     {
-        return stopped_.load(std::memory_order_relaxed) ||
-               (control_.cancel && control_.cancel->load(std::memory_order_relaxed));
+        return stopped_.load(std::memory_order_relaxed) || control_.stopped();
     }
 
     std::optional<Segment> take()
@@ -441,8 +440,8 @@ private:
                 const std::optional<Segment> segment = take();
                 if (!segment)
                     break;
-                if (control_.orbitStarting)
-                    control_.orbitStarting(segment->orbit);
+                if (control_.orbitStarting())
+                    control_.orbitStarting()(segment->orbit);
                 lanes[count] = laneFor(*segment, grid);
                 slots[count] = {*segment, segment->from};
                 ++count;
@@ -488,22 +487,21 @@ private:
     // when one is due (the other threads add theirs in as they pass).
     void tell()
     {
-        if (control_.progress)
-            control_.progress(done_.load());
-        if (!control_.snapshot || control_.snapshotSeconds <= 0)
+        control_.reached(done_.load());
+        if (!control_.snapshot() || control_.snapshotSeconds() <= 0)
             return;
         const auto now = Clock::now();
-        if (std::chrono::duration<double>(now - lastSnapshot_).count() < control_.snapshotSeconds)
+        if (std::chrono::duration<double>(now - lastSnapshot_).count() < control_.snapshotSeconds())
             return;
         lastSnapshot_ = now;
         ++snapshotEpoch_;
         const std::lock_guard<std::mutex> lock(merging_);
-        control_.snapshot(counter_.total_);
+        control_.snapshot()(counter_.total_);
     }
 
     DensityCounter& counter_;
     const std::vector<Segment> segments_;
-    const CountControl& control_;
+    const Control& control_;
     const size_t pixels_;
     std::atomic<size_t> next_{0};
     std::atomic<uint64_t> done_{0};
@@ -518,7 +516,7 @@ private:
     bool direct_ = false;  // the one thread counts into the counter's own grids
 };
 
-bool DensityCounter::run(std::vector<Segment> segments, const CountControl& control)
+bool DensityCounter::run(std::vector<Segment> segments, const Control& control)
 {
     Run run(*this, std::move(segments), control);
     return run.go();

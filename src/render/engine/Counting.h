@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/HitCounter.h"
+#include "render/engine/Control.h"
 #include "render/engine/FigureChoice.h"
 #include "render/engine/Framing.h"
 #include "render/engine/OrbitColouring.h"
@@ -24,9 +25,6 @@
 #include "render/look/Colourise.h"
 
 namespace quillon::render {
-
-// Told how many points are done so far; called on the caller's thread.
-using ProgressFn = std::function<void(uint64_t)>;
 
 // Memory of fresh zero pages: it comes from the system as it is first
 // touched, so a picture pays only for the pixels its orbits reach, and in
@@ -111,33 +109,23 @@ struct CountRequest {
     std::optional<RowBand> band;
 };
 
-struct CountControl {
-    // Set from any thread: the counting stops within milliseconds.
-    const std::atomic<bool>* cancel = nullptr;
-    ProgressFn progress;
-    // Every snapshotSeconds, the counts as they stand (the threads add theirs
-    // in as they pass), on the caller's thread; the counts are the counter's
-    // own until it returns, so a snapshot is looked at, not kept.
-    double snapshotSeconds = 0;
-    std::function<void(const CountGrids&)> snapshot;
-    // Told of every orbit a thread starts, on that thread.
-    std::function<void(uint64_t orbit)> orbitStarting;
-};
 
 class DensityCounter {
 public:
     explicit DensityCounter(const CountRequest& request);
 
     // Counts on until the first `points` of the growing plan are counted: the
-    // same counts as that many at once. False when cancelled: what was counted
-    // stays, and counting on goes on from there. A failure of any thread (an
-    // allocation, a row) stops the others and is thrown here.
-    bool countTo(uint64_t points, const CountControl& control = {});
+    // same counts as that many at once; progress is told the points of this
+    // call. False when told to stop: what was counted stays, and counting on
+    // goes on from there. A failure of any thread (an allocation, a row) stops
+    // the others and is thrown here.
+    bool countTo(uint64_t points, const Control& control = {});
 
     // The fixed plan's orbits of a picture of `points`, or those of frame
     // `frame` of `frames` (a video counts its frames one after another), added
     // to what is counted.
-    void countFixedPlan(uint64_t points, uint64_t frames, uint64_t frame, const CountControl& control = {});
+    // False when told to stop.
+    bool countFixedPlan(uint64_t points, uint64_t frames, uint64_t frame, const Control& control = {});
 
     // Counts made before (a counts file): taken as the first `points` of the
     // growing plan.
@@ -167,7 +155,7 @@ private:
     };
     class Run;
 
-    bool run(std::vector<Segment> segments, const CountControl& control);
+    bool run(std::vector<Segment> segments, const Control& control);
     CountLane freshLane(uint64_t orbit) const;
     uint64_t reached(uint64_t orbit) const;
 

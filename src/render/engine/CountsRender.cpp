@@ -137,7 +137,7 @@ CountGrids gridsOf(const CountsFileData& data, OrbitColour colour)
 }
 
 RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& picturePath,
-                                 const std::string& countsPath, const ProgressFn& progress)
+                                 const std::string& countsPath, const Control& control)
 {
     checkSettings(s);
     RenderSettings resolved = s;
@@ -146,7 +146,7 @@ RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& pic
     std::optional<OutputFile> picture;
     if (!picturePath.empty())
         picture.emplace(picturePath);
-    const DensityCounter counter = countPicture(resolved, progress);
+    const DensityCounter counter = countPicture(resolved, control);
     RenderResult result = densityPicture(resolved, counter.grids().view(), counter.caption(), resolved.points);
     writeCountsFile(counts.tempPath(),
                     countsFileData(resolved, result.caption, counter.grids(), counter.width(), counter.height()));
@@ -179,7 +179,7 @@ RenderSettings continuedSettings(const RenderSettings& settings, uint64_t more)
 }
 
 RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings, uint64_t more,
-                            const std::string& picturePath, const ProgressFn& progress)
+                            const std::string& picturePath, const Control& control)
 {
     if (stored.settings.plan != kGrowingPlan)
         throw UsageError(stored.path + ": counted by the fixed plan, whose orbits depend on the points of the whole "
@@ -195,7 +195,8 @@ RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings,
     DensityCounter counter(countRequest(s));
     counter.adopt(gridsOf(stored.data, s.colour), before);
     stored.data = {};  // the counter has its own copy now
-    counter.countTo(s.points, {.progress = progress});
+    if (!counter.countTo(s.points, control))
+        throw Stopped();
     RenderResult result = densityPicture(s, counter.grids().view(), counter.caption(), s.points);
     writeCountsFile(counts.tempPath(),
                     countsFileData(s, result.caption, counter.grids(), counter.width(), counter.height()));

@@ -44,7 +44,7 @@ RenderResult densityPicture(const RenderSettings& settings, const CountsView& co
 // countsPath, and the picture to picturePath unless that is empty. Neither
 // file is left half written.
 RenderResult renderKeepingCounts(const RenderSettings& settings, const std::string& picturePath,
-                                 const std::string& countsPath, const ProgressFn& progress = {});
+                                 const std::string& countsPath, const Control& control = {});
 
 // The picture of stored counts with the look of the settings, which must be
 // the stored ones but for the look; its text names the counts file.
@@ -52,9 +52,10 @@ RenderResult retoneToFile(const StoredCounts& stored, const RenderSettings& sett
 
 // Counts `more` points of the same orbit plan into stored counts of the
 // growing plan and writes them back over their file (and the picture to
-// picturePath unless empty); progress is told the points done of the more.
+// picturePath unless empty); the control is told the points done of the
+// more. Stopped, it leaves both files as they were.
 RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings, uint64_t more,
-                            const std::string& picturePath, const ProgressFn& progress = {});
+                            const std::string& picturePath, const Control& control = {});
 
 // The settings of stored counts after `more` points are counted on.
 RenderSettings continuedSettings(const RenderSettings& settings, uint64_t more);

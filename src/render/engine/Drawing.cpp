@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/Form.h"
+#include "app/PassRunner.h"
 #include "render/engine/HeadlessPlatform.h"
 #include "render/engine/OrbitPlan.h"
 #include "render/engine/Sweep.h"
@@ -12,7 +13,8 @@ namespace quillon::render {
 
 namespace {
 
-constexpr uint32_t kProgressChunk = 1u << 20;  // points between progress reports
+// Points between two looks at the control: a tenth of a millisecond or so.
+constexpr uint64_t kChunk = 4096;
 
 const BifurcationStart& startOf(const FigureChoice& choice)
 {
@@ -55,9 +57,46 @@ private:
     uint64_t shown_ = 0;
 };
 
+// The window's drawing routine with the renderer for its window: each point
+// goes on pic1 in its pass colour as the window draws it, and the routine
+// pauses after a given point, to go on from there. With passes, it halts at
+// the end of the last.
+struct ClassicHost {
+    Form& form;
+    const MapFigure& row;
+    uint64_t& points;  // drawn so far
+    std::optional<uint64_t> passes;
+    uint64_t pause = 0;  // the point after which the routine pauses
+    uint64_t pass = 0;
+    int lastIter = std::numeric_limits<int>::max();
+    bool halt = false;
+
+    static bool resetPending() { return false; }
+    bool halted() const { return halt; }
+    void starting(const MapFigure& f) const
+    {
+        if (f.windowStart)
+            f.windowStart(form);
+    }
+    static void started(Orbit&) {}
+    bool point(double u, double v)
+    {
+        form.plotOnSurfaces(u, v, row.canvas);
+        ++points;
+        if (passes) {
+            if (form.iter < lastIter)
+                ++pass;
+            lastIter = form.iter;
+            if (pass >= *passes && form.iter == row.passLength - 1)
+                halt = true;
+        }
+        return points < pause;
+    }
+};
+
 // Classic diagram: every point in a colour of its own, as the window draws it.
 void drawBifurcation(const ClassicRequest& request, HeadlessPlatform& platform, Form& form,
-                     ClassicPicture& picture, const ProgressFn& progress)
+                     ClassicPicture& picture, const Control& control)
 {
     const SweepColumns columns(startOf(request.choice),
                               pixelMapping(planeOf(request.choice, request.framing), request.framing, 1, request.view));
@@ -74,8 +113,8 @@ void drawBifurcation(const ClassicRequest& request, HeadlessPlatform& platform, 
                 }
             }
             picture.points += perColumn;
-            if (progress)
-                progress(picture.points);
+            control.reached(picture.points);
+            control.throwIfStopped();
         }
         frames.reached(static_cast<uint64_t>(c) + 1);
     }
@@ -84,7 +123,7 @@ void drawBifurcation(const ClassicRequest& request, HeadlessPlatform& platform, 
 
 }  // namespace
 
-ClassicPicture drawClassic(const ClassicRequest& request, const ProgressFn& progress)
+ClassicPicture drawClassic(const ClassicRequest& request, const Control& control)
 {
     ClassicPicture picture;
     picture.width = request.framing.width;
@@ -100,54 +139,24 @@ ClassicPicture drawClassic(const ClassicRequest& request, const ProgressFn& prog
     prepareForm(form, platform, request.choice, request.seed);
     picture.caption = platform.caption();
     if (request.choice.figure->isBifurcation()) {
-        drawBifurcation(request, platform, form, picture, progress);
+        drawBifurcation(request, platform, form, picture, control);
         return picture;
     }
 
     const MapFigure& row = request.choice.figure->map();
-    const uint64_t chunk = request.progressEvery ? request.progressEvery : kProgressChunk;
     FrameClock frames(request, request.points, picture);
     frames.reached(0);
-    // The pump's state lives as long as the drawing that calls it.
-    uint64_t pass = 0;
-    int lastIter = std::numeric_limits<int>::max();
-    // The hook comes at every progress report and every frame that is due.
-    const auto strideFor = [&](uint64_t done) {
-        return static_cast<uint32_t>(
-            std::min({request.points - done, chunk, frames.next() - done}));
-    };
-    uint32_t stride = 1;
-    if (request.passes) {
-        // Every yield looks at the pass: the drawing halts at the end of the last.
-        platform.setPump(1, [&] {
-            ++picture.points;
-            if (form.iter < lastIter)
-                ++pass;
-            lastIter = form.iter;
-            if (pass >= *request.passes && form.iter == row.passLength - 1)
-                form.stopFlag = -1;
-            if (progress && picture.points % chunk == 0)
-                progress(picture.points);
-            frames.reached(picture.points);
-        });
-    } else {
-        stride = strideFor(0);
-        platform.setPump(stride, [&] {
-            picture.points += stride;
-            if (progress)
-                progress(picture.points);
-            frames.reached(picture.points);
-            if (picture.points >= request.points)
-                throw DrawingDone{};
-            stride = strideFor(picture.points);
-            platform.setStride(stride);
-        });
-    }
-    if (request.points > 0 || request.passes) {
-        try {
-            form.runPasses(row);
-        } catch (const DrawingDone&) {
-        }
+    ClassicHost host{.form = form, .row = row, .points = picture.points, .passes = request.passes};
+    PassCursor cursor;
+    // The drawing pauses at every look at the control and every frame due,
+    // and goes on from where it paused.
+    const uint64_t end = request.passes ? std::numeric_limits<uint64_t>::max() : request.points;
+    while (picture.points < end && cursor.at != PassCursor::At::Ended) {
+        host.pause = std::min({end, picture.points + kChunk, frames.next()});
+        runPassesInto(row, form, cursor, host);
+        control.reached(picture.points);
+        frames.reached(picture.points);
+        control.throwIfStopped();
     }
     frames.finish();
     return picture;

@@ -40,11 +40,10 @@ struct ClassicRequest {
     // picture, however the drawing ended.
     uint64_t frames = 0;
     std::function<void(const ClassicPicture&)> onFrame;
-    // The points between progress reports (0: 2^20); a drawing that is to
-    // stop soon after it is told to reports often.
-    uint32_t progressEvery = 0;
 };
 
-ClassicPicture drawClassic(const ClassicRequest& request, const ProgressFn& progress = {});
+// The drawing tells the control its points as it goes, and throws Stopped
+// within a millisecond or so of being told to stop.
+ClassicPicture drawClassic(const ClassicRequest& request, const Control& control = {});
 
 }  // namespace quillon::render

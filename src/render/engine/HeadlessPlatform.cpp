@@ -9,7 +9,7 @@ namespace quillon::render {
 HeadlessPlatform::HeadlessPlatform(double scaleWidth, double scaleHeight)
 {
     setScaleExtents(scaleWidth, scaleHeight);
-    // Points are counted in the pump hook; without one it is never called.
+    // Nothing here answers events: the renderer hosts the drawing itself.
     pumpStride_ = UINT32_MAX;
 }
 
@@ -19,13 +19,6 @@ void HeadlessPlatform::setPicture(uint32_t* pixels, int width, int height)
     width_ = width;
     height_ = height;
     grid_ = PixelGrid(width, height, scaleWidth(), scaleHeight());
-}
-
-void HeadlessPlatform::setPump(uint32_t stride, std::function<void()> hook)
-{
-    pump_ = std::move(hook);
-    restartPumpStride();
-    pumpStride_ = std::max<uint32_t>(stride, 1);
 }
 
 void HeadlessPlatform::clear(Surface surface)
@@ -85,10 +78,6 @@ std::string HeadlessPlatform::decimalSeparator() const
 
 void HeadlessPlatform::endProgram() { throw std::logic_error("a figure ended the program"); }
 
-void HeadlessPlatform::pumpEvents()
-{
-    if (pump_)
-        pump_();
-}
+void HeadlessPlatform::pumpEvents() {}
 
 }  // namespace quillon::render

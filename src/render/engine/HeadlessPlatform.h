@@ -1,6 +1,6 @@
 // A platform with no window and no display, for running the figures' own code
 // in the renderer: input boxes answer from a list, pic1 is an optional pixel
-// buffer, and the event pump is a hook called every so many points.
+// buffer, and there are no events to pump.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,6 @@
 
 namespace quillon::render {
 
-// Thrown by the pump hook when the points asked for are drawn.
-struct DrawingDone {};
-
 class HeadlessPlatform final : public Platform {
 public:
     // A drawing area of the given extents in 1/1440 inch.
@@ -27,11 +24,6 @@ public:
     void setBackground(Rgb color) { background_ = color; }
     // pic1 shows a view of its own instead of the drawing area's extents.
     void setView(const ViewGrid& view) { view_ = view; }
-
-    // The pump hook runs once every stride DoEvents calls; the hook may set the
-    // stride to its next call.
-    void setPump(uint32_t stride, std::function<void()> hook);
-    void setStride(uint32_t stride) { pumpStride_ = stride < 1 ? 1 : stride; }
 
     std::deque<std::string> answers;  // input boxes, in the order asked
 
@@ -82,7 +74,6 @@ private:
     PixelGrid grid_;
     std::optional<ViewGrid> view_;
     Rgb background_ = 0;
-    std::function<void()> pump_;
     struct {
         float x = 0, y = 0;
     } current_;

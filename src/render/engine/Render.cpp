@@ -180,14 +180,13 @@ Look lookOf(const RenderSettings& s, const Palette& palette)
             .depth = s.depth};
 }
 
-DensityCounter countPicture(const RenderSettings& s, const ProgressFn& progress, std::optional<RowBand> band)
+DensityCounter countPicture(const RenderSettings& s, const Control& control, std::optional<RowBand> band)
 {
     DensityCounter counter(countRequest(s, band));
-    const CountControl control{.progress = progress};
-    if (s.plan == kFixedPlan)
-        counter.countFixedPlan(s.points, 1, 0, control);
-    else
-        counter.countTo(s.points, control);
+    const bool whole =
+        s.plan == kFixedPlan ? counter.countFixedPlan(s.points, 1, 0, control) : counter.countTo(s.points, control);
+    if (!whole)
+        throw Stopped();
     return counter;
 }
 
@@ -220,25 +219,23 @@ void resolveFit(RenderSettings& s)
     s.view = fitView(points, plane, s.framing);
 }
 
-RenderResult render(const RenderSettings& s, const ProgressFn& progress)
+RenderResult render(const RenderSettings& s, const Control& control)
 {
     if (s.style == Style::Classic)
-        return renderClassic(s, progress);
+        return renderClassic(s, control);
     checkSettings(s);
     RenderSettings resolved = s;
     resolveColourRange(resolved);
-    const DensityCounter counter = countPicture(resolved, progress);
+    const DensityCounter counter = countPicture(resolved, control);
     return densityPicture(s, counter.grids().view(), counter.caption(), s.points);
 }
 
-RenderResult renderClassic(const RenderSettings& s, const ProgressFn& progress, uint32_t progressEvery)
+RenderResult renderClassic(const RenderSettings& s, const Control& control)
 {
     checkSettings(s);
     RenderResult result;
     const Rgb background = backgroundOf(s);
-    ClassicRequest request = classicRequest(s);
-    request.progressEvery = progressEvery;
-    const ClassicPicture picture = drawClassic(request, progress);
+    const ClassicPicture picture = drawClassic(classicRequest(s), control);
     result.caption = picture.caption;
     result.points = picture.points;
     result.image = Image::blank(picture.width, picture.height, 8);
@@ -267,13 +264,13 @@ RenderResult densityPicture(const RenderSettings& s, const CountsView& counts, c
     return result;
 }
 
-RenderResult renderToFile(const RenderSettings& s, const std::string& path, const ProgressFn& progress)
+RenderResult renderToFile(const RenderSettings& s, const std::string& path, const Control& control)
 {
     checkSettings(s);
     if (const auto bands = bandPlan(s, path))
-        return renderInBands(s, path, *bands, progress);
+        return renderInBands(s, path, *bands, control);
     OutputFile file(path);
-    const RenderResult result = render(s, progress);
+    const RenderResult result = render(s, control);
     writePng(file.tempPath(), result.image, metadataOf(s, result.caption));
     file.commit();
     return result;

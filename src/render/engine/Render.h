@@ -104,8 +104,9 @@ void resolveColourRange(RenderSettings& settings);
 Palette paletteOf(const RenderSettings& settings);
 Look lookOf(const RenderSettings& settings, const Palette& palette);
 
-// Counts the density picture of the settings, as its plan says.
-DensityCounter countPicture(const RenderSettings& settings, const ProgressFn& progress = {},
+// Counts the density picture of the settings, as its plan says; throws
+// Stopped when told to stop.
+DensityCounter countPicture(const RenderSettings& settings, const Control& control = {},
                             std::optional<RowBand> band = std::nullopt);
 
 // The density picture of counted grids with the look of the settings: every
@@ -113,16 +114,15 @@ DensityCounter countPicture(const RenderSettings& settings, const ProgressFn& pr
 RenderResult densityPicture(const RenderSettings& settings, const CountsView& counts, const std::string& caption,
                             uint64_t points);
 
-// Draws the picture; progress is told the points done so far.
-RenderResult render(const RenderSettings& settings, const ProgressFn& progress = {});
-// Draws the classic picture of the settings; progress is told the points done
-// every progressEvery points (0: every 2^20).
-RenderResult renderClassic(const RenderSettings& settings, const ProgressFn& progress = {},
-                           uint32_t progressEvery = 0);
-// Draws the picture into a PNG file with its text, never leaving half a file;
-// progress is told the points done so far. A density picture too large to
-// hold is made in bands (bandPlan), its points then counted once a band.
-RenderResult renderToFile(const RenderSettings& settings, const std::string& path, const ProgressFn& progress = {});
+// Draws the picture; the control is told the points done so far. Throws
+// Stopped when told to stop.
+RenderResult render(const RenderSettings& settings, const Control& control = {});
+RenderResult renderClassic(const RenderSettings& settings, const Control& control = {});
+// Draws the picture into a PNG file with its text, never leaving half a file
+// (nor any file when stopped); the control is told the points done so far. A
+// density picture too large to hold is made in bands (bandPlan), its points
+// then counted once a band.
+RenderResult renderToFile(const RenderSettings& settings, const std::string& path, const Control& control = {});
 
 // What the picture keeps: the caption, the figure and every parameter in
 // round-trip precision, the style and look, the counts, seed, frame, size and

@@ -123,8 +123,9 @@ uint64_t smoothingRadius(const VideoSettings& v)
 }  // namespace
 
 uint64_t movingFrames(const RenderSettings& s, const VideoSettings& v,
-                      const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame)
+                      const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame, const Control& control)
 {
+    const Control counting = control.quiet();
     const uint64_t frames = v.frames();
     const uint64_t radius = smoothingRadius(v);
     const std::vector<View> fitted =
@@ -134,7 +135,7 @@ uint64_t movingFrames(const RenderSettings& s, const VideoSettings& v,
         uint64_t lit = 0;
         for (uint64_t k = 0; k < frames; ++k) {
             const ClassicRequest request = classicRequest(frameSettings(s, v.motion, k, frames, fitted));
-            const ClassicPicture picture = drawClassic(request);
+            const ClassicPicture picture = drawClassic(request, counting);
             toRgb(picture, rgb);
             onFrame(rgb);
             lit = static_cast<uint64_t>(std::count_if(picture.pixels.begin(), picture.pixels.end(),
@@ -151,7 +152,8 @@ uint64_t movingFrames(const RenderSettings& s, const VideoSettings& v,
             RenderSettings f = frameSettings(s, v.motion, k, frames, fitted);
             f.colourRange = first.colourRange;
             DensityCounter counter(countRequest(f));
-            counter.countTo(f.points);
+            if (!counter.countTo(f.points, counting))
+                throw Stopped();
             return counter.takeGrids();
         },
         onFrame);
@@ -318,15 +320,16 @@ std::vector<std::string> ffmpegArguments(const RenderSettings& s, const VideoSet
 }
 
 uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
-                     const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame)
+                     const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame, const Control& control)
 {
+    const Control counting = control.quiet();
     const uint64_t frames = v.frames();
     const bool classic = s.style == Style::Classic;
     std::vector<uint8_t> rgb(static_cast<size_t>(s.framing.width) * s.framing.height * 3);
     const auto send = [&] { onFrame(rgb); };
     uint64_t lit = 0;
     if (v.motion.moving()) {
-        lit = movingFrames(s, v, onFrame);
+        lit = movingFrames(s, v, onFrame, control);
     } else if (classic) {
         ClassicRequest request = classicRequest(s);
         request.frames = frames;
@@ -334,7 +337,7 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
             toRgb(picture, rgb);
             send();
         };
-        const ClassicPicture last = drawClassic(request);
+        const ClassicPicture last = drawClassic(request, counting);
         lit = static_cast<uint64_t>(std::count_if(
             last.pixels.begin(), last.pixels.end(), [&](Rgb p) { return p != request.background; }));
     } else {
@@ -345,10 +348,11 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
         resolveColourRange(resolved);
         DensityCounter counter(countRequest(resolved));
         const auto countOn = [&](uint64_t k) {
-            if (s.plan == kFixedPlan)
-                counter.countFixedPlan(s.points, frames, k);
-            else
-                counter.countTo(shareOf(k + 1, s.points, frames));
+            const bool whole = s.plan == kFixedPlan
+                                   ? counter.countFixedPlan(s.points, frames, k, counting)
+                                   : counter.countTo(shareOf(k + 1, s.points, frames), counting);
+            if (!whole)
+                throw Stopped();
         };
         if (v.motion.steadyTone) {
             // The frames ahead are kept as they stand while the counting goes on.
@@ -381,7 +385,7 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
 }
 
 RenderResult makeVideo(const RenderSettings& s, const VideoSettings& v, const std::string& path,
-                       const ProgressFn& framesDone)
+                       const Control& control)
 {
     checkSettings(s);
     checkVideo(s, v, path);
@@ -392,11 +396,14 @@ RenderResult makeVideo(const RenderSettings& s, const VideoSettings& v, const st
     OutputFile file(path);
     FfmpegPipe ffmpeg(ffmpegArguments(s, v, result.caption, file.tempPath(), isWebm(path) ? "webm" : "mp4"));
     uint64_t sent = 0;
-    result.litPixels = videoFrames(s, v, [&](const std::vector<uint8_t>& rgb) {
-        ffmpeg.write(rgb.data(), rgb.size());
-        if (framesDone)
-            framesDone(++sent);
-    });
+    result.litPixels = videoFrames(
+        s, v,
+        [&](const std::vector<uint8_t>& rgb) {
+            ffmpeg.write(rgb.data(), rgb.size());
+            control.reached(++sent);
+            control.throwIfStopped();
+        },
+        control);
     ffmpeg.finish();
     file.commit();
     return result;

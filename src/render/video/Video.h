@@ -70,20 +70,24 @@ std::vector<std::string> ffmpegArguments(const RenderSettings& settings, const V
 // first and the last frame), so that its light changes only as the figure
 // does.
 uint64_t movingFrames(const RenderSettings& settings, const VideoSettings& video,
-                      const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame);
+                      const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame,
+                      const Control& control = {});
 
 // The frames of any video in order, as 8-bit RGB: a moving one's, or the
 // figure growing, frame k showing the first k + 1 shares of the points (a
 // density video's tone steady as a moving one's where motion.steadyTone
 // says so); the last frame's lit pixels.
+// Both throw Stopped within milliseconds of being told to stop.
 uint64_t videoFrames(const RenderSettings& settings, const VideoSettings& video,
-                     const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame);
+                     const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame,
+                     const Control& control = {});
 
 // Draws the video into path (through a temporary file, renamed when ffmpeg
-// has finished it), telling framesDone the frames sent so far. The
+// has finished it), telling the control the frames sent so far. The
 // result's picture is left empty; its lit pixels are the last frame's.
-// Throws UsageError for bad settings and std::runtime_error when ffmpeg fails.
+// Throws UsageError for bad settings, std::runtime_error when ffmpeg fails
+// and Stopped when told to stop; then no file is left.
 RenderResult makeVideo(const RenderSettings& settings, const VideoSettings& video, const std::string& path,
-                       const ProgressFn& framesDone = {});
+                       const Control& control = {});
 
 }  // namespace quillon::render
