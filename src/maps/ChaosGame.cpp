@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
-#include "app/HitCounter.h"
+#include "kernel/CountLanes.h"
 #include "runtime/Numeric.h"
 
 namespace quillon {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
-#include "app/HitCounter.h"
+#include "kernel/CountLanes.h"
 
 namespace quillon {
 

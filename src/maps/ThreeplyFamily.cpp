@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
-#include "app/HitCounter.h"
+#include "kernel/CountLanes.h"
 #include "runtime/Numeric.h"
 
 namespace quillon {

@@ -3,7 +3,7 @@
 // before the next point.
 #include "app/FigureRows.h"
 #include "app/Form.h"
-#include "app/HitCounter.h"
+#include "kernel/CountLanes.h"
 
 namespace quillon {
 

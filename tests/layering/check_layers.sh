@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layers' include rules: the logic (runtime, app, maps, studies) and the
-# renderer include nothing of the Qt adapter or the studio; only the adapter,
+# The layers' include rules: the logic (runtime, app, maps, studies, the
+# counting kernel) and the renderer include nothing of the Qt adapter or the
+# studio; only the adapter,
 # the studio and the window program's main include Qt Widgets; the logic and
 # the renderer include no Qt at all; each of the renderer's folders includes
 # only the folders below it. (The build enforces the same through each
@@ -27,9 +28,9 @@ report() {  # rule, offending lines
 }
 
 report "the logic and the renderer include the Qt adapter or the studio" \
-    "$(offenders '#include[[:space:]]*"(platform|studio)/' runtime app maps studies render)"
+    "$(offenders '#include[[:space:]]*"(platform|studio)/' runtime app maps studies kernel render)"
 report "the logic or the renderer includes Qt" \
-    "$(offenders '#include[[:space:]]*<Q' runtime app maps studies render)"
+    "$(offenders '#include[[:space:]]*<Q' runtime app maps studies kernel render)"
 # folder: the folders of the program it must not include
 while read -r folder above; do
     report "render/$folder includes a layer above it" \
@@ -47,11 +48,11 @@ video analysis|cli
 analysis video|cli
 RULES
 report "runtime includes the layers above it" \
-    "$(offenders '#include[[:space:]]*"(app|maps|studies|render)/' runtime)"
+    "$(offenders '#include[[:space:]]*"(app|maps|studies|kernel|render)/' runtime)"
 report "the logic includes the renderer" \
-    "$(offenders '#include[[:space:]]*"render/' app maps studies)"
+    "$(offenders '#include[[:space:]]*"render/' app maps studies kernel)"
 report "Qt Widgets outside the adapter" \
-    "$(offenders '#include[[:space:]]*<(QtWidgets|QApplication|QWidget|QMainWindow|QMenu|QDialog)' runtime app maps studies render)"
+    "$(offenders '#include[[:space:]]*<(QtWidgets|QApplication|QWidget|QMainWindow|QMenu|QDialog)' runtime app maps studies kernel render)"
 report "the studio includes the window's Qt adapter" \
     "$(offenders '#include[[:space:]]*"platform/' studio)"
 report "the window program includes the studio" \

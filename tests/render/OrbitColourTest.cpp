@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "app/HitCounter.h"
+#include "kernel/CountLanes.h"
 #include "render/engine/Counting.h"
 #include "render/engine/OrbitColouring.h"
 #include "render/image/UsageError.h"

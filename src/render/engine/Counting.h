@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HitCounter.h"
+#include "kernel/CountLanes.h"
 #include "render/engine/Control.h"
 #include "render/engine/FigureChoice.h"
 #include "render/engine/Framing.h"

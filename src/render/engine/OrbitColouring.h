@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/HitCounter.h"
+#include "kernel/CountLanes.h"
 #include "render/engine/FigureChoice.h"
 #include "render/engine/View.h"
 
