@@ -9,7 +9,7 @@
 
 #include "BareMaps.h"
 #include "render/engine/Bands.h"
-#include "render/engine/OrbitColouring.h"
+#include "render/kinds/OrbitColouring.h"
 #include "render/engine/CountsRender.h"
 #include "render/engine/Render.h"
 #include "render/image/PngFile.h"

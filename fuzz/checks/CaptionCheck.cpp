@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 #include "render/cli/Options.h"
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::fuzz {

@@ -36,7 +36,7 @@
 #include "render/analysis/OrbitStats.h"
 #include "render/analysis/Search.h"
 #include "render/cli/Options.h"
-#include "render/engine/OrbitColouring.h"
+#include "render/kinds/OrbitColouring.h"
 #include "render/look/Palette.h"
 #include "studies/BifurcationMap.h"
 #include "studio/ExportRun.h"

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "render/engine/View.h"
+#include "render/kinds/View.h"
 
 namespace quillon::studio {
 

@@ -20,7 +20,7 @@
 
 #include "checks/FuzzCheck.h"
 #include "render/cli/Options.h"
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 #include "render/engine/Render.h"
 #include "render/video/Video.h"
 #include "render/image/PngFile.h"

@@ -36,13 +36,14 @@ while read -r folder above; do
     report "render/$folder includes a layer above it" \
         "$(offenders "#include[[:space:]]*\"(render/($above)|app|maps|studies)/" "render/$folder")"
 done <<'RULES'
-image look|engine|video|analysis|cli
-look engine|video|analysis|cli
+image look|kinds|engine|video|analysis|cli
+look kinds|engine|video|analysis|cli
 RULES
 while read -r folder above; do
     report "render/$folder includes a layer above it" \
         "$(offenders "#include[[:space:]]*\"render/($above)/" "render/$folder")"
 done <<'RULES'
+kinds look|engine|video|analysis|cli
 engine video|analysis|cli
 video analysis|cli
 analysis video|cli

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 #include "render/image/UsageError.h"
 #include "runtime/NumberFormat.h"
 

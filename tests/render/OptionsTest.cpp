@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "render/cli/Options.h"
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::render {

@@ -9,7 +9,7 @@
 
 #include "kernel/CountLanes.h"
 #include "render/engine/Counting.h"
-#include "render/engine/OrbitColouring.h"
+#include "render/kinds/OrbitColouring.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::render {

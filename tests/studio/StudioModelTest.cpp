@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "render/engine/View.h"
+#include "render/kinds/View.h"
 #include "studio/PlaceHistory.h"
 #include "studio/StudioModel.h"
 #include "studio/ViewMoves.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "render/engine/FigureOrbit.h"
+#include "render/kinds/FigureOrbit.h"
 
 namespace quillon::render {
 

@@ -16,7 +16,7 @@
 #include <map>
 #include <thread>
 
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 #include "render/image/UsageError.h"
 #include "render/look/Palette.h"
 

@@ -16,7 +16,7 @@
 #include "render/cli/Options.h"
 #include "render/cli/Progress.h"
 #include "render/engine/Bands.h"
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 #include "render/engine/Render.h"
 #include "render/image/UsageError.h"
 #include "render/image/OutputFile.h"

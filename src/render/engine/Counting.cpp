@@ -13,8 +13,8 @@
 #include <sys/mman.h>
 
 #include "app/Form.h"
-#include "render/engine/HeadlessPlatform.h"
-#include "render/engine/Sweep.h"
+#include "render/kinds/HeadlessPlatform.h"
+#include "render/kinds/Sweep.h"
 
 namespace quillon::render {
 

@@ -17,11 +17,11 @@
 
 #include "kernel/CountLanes.h"
 #include "render/engine/Control.h"
-#include "render/engine/FigureChoice.h"
-#include "render/engine/Framing.h"
-#include "render/engine/OrbitColouring.h"
-#include "render/engine/OrbitPlan.h"
-#include "render/engine/View.h"
+#include "render/kinds/FigureChoice.h"
+#include "render/kinds/Framing.h"
+#include "render/kinds/OrbitColouring.h"
+#include "render/kinds/OrbitPlan.h"
+#include "render/kinds/View.h"
 #include "render/look/Colourise.h"
 
 namespace quillon::render {

@@ -5,9 +5,9 @@
 
 #include "app/Form.h"
 #include "app/PassRunner.h"
-#include "render/engine/HeadlessPlatform.h"
-#include "render/engine/OrbitPlan.h"
-#include "render/engine/Sweep.h"
+#include "render/kinds/HeadlessPlatform.h"
+#include "render/kinds/OrbitPlan.h"
+#include "render/kinds/Sweep.h"
 
 namespace quillon::render {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 #include "render/engine/Counting.h"
-#include "render/engine/Framing.h"
-#include "render/engine/View.h"
+#include "render/kinds/Framing.h"
+#include "render/kinds/View.h"
 #include "runtime/QBColor.h"
 
 namespace quillon::render {

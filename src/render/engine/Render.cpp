@@ -14,7 +14,7 @@
 #include "render/look/Palette.h"
 #include "render/look/Tone.h"
 #include "render/engine/Bands.h"
-#include "render/engine/FigureOrbit.h"
+#include "render/kinds/FigureOrbit.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::render {

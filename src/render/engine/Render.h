@@ -10,9 +10,9 @@
 
 #include "render/engine/Counting.h"
 #include "render/engine/Drawing.h"
-#include "render/engine/FigureChoice.h"
-#include "render/engine/Framing.h"
-#include "render/engine/View.h"
+#include "render/kinds/FigureChoice.h"
+#include "render/kinds/Framing.h"
+#include "render/kinds/View.h"
 #include "render/image/Image.h"
 #include "render/image/PngFile.h"
 #include "render/look/Colourise.h"

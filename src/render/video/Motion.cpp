@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/PictureText.h"
-#include "render/engine/View.h"
+#include "render/kinds/View.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::render {

@@ -1,4 +1,4 @@
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 
 #include "app/FigureCatalog.h"
 #include "app/Form.h"
-#include "render/engine/HeadlessPlatform.h"
+#include "render/kinds/HeadlessPlatform.h"
 #include "render/image/UsageError.h"
 #include "runtime/Numeric.h"
 #include "studies/BifurcationMap.h"

@@ -1,4 +1,4 @@
-#include "render/engine/View.h"
+#include "render/kinds/View.h"
 
 #include <algorithm>
 #include <cmath>

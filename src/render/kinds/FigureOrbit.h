@@ -9,7 +9,7 @@
 
 #include "app/MapFigure.h"
 #include "app/Orbit.h"
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 
 namespace quillon::render {
 

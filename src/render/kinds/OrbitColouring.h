@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "kernel/CountLanes.h"
-#include "render/engine/FigureChoice.h"
-#include "render/engine/View.h"
+#include "render/kinds/FigureChoice.h"
+#include "render/kinds/View.h"
 
 namespace quillon::render {
 

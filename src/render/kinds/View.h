@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/CanvasPoint.h"
-#include "render/engine/FigureChoice.h"
-#include "render/engine/Framing.h"
+#include "render/kinds/FigureChoice.h"
+#include "render/kinds/Framing.h"
 
 namespace quillon::render {
 

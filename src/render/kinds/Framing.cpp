@@ -1,8 +1,8 @@
-#include "render/engine/Framing.h"
+#include "render/kinds/Framing.h"
 
 #include <cmath>
 
-#include "render/engine/FigureChoice.h"
+#include "render/kinds/FigureChoice.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::render {

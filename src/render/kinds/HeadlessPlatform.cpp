@@ -1,4 +1,4 @@
-#include "render/engine/HeadlessPlatform.h"
+#include "render/kinds/HeadlessPlatform.h"
 
 #include <algorithm>
 #include <clocale>

@@ -1,10 +1,10 @@
-#include "render/engine/OrbitColouring.h"
+#include "render/kinds/OrbitColouring.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "render/engine/FigureOrbit.h"
+#include "render/kinds/FigureOrbit.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::render {

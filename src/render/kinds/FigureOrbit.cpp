@@ -1,8 +1,8 @@
-#include "render/engine/FigureOrbit.h"
+#include "render/kinds/FigureOrbit.h"
 
 #include "app/Form.h"
 #include "app/PassRunner.h"
-#include "render/engine/HeadlessPlatform.h"
+#include "render/kinds/HeadlessPlatform.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::render {

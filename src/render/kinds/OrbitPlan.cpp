@@ -1,4 +1,4 @@
-#include "render/engine/OrbitPlan.h"
+#include "render/kinds/OrbitPlan.h"
 
 #include <algorithm>
 
