@@ -17,7 +17,7 @@ void checkReadBack(const FigureChoice& choice, const char* reader)
 {
     if (!choice.figure)
         fail(std::string(reader) + ": accepted without a figure");
-    if (!choice.figure->isBifurcation() && choice.values.size() != choice.figure->parameters.size())
+    if (choice.values.size() != choice.figure->parameters.size())
         fail(std::string(reader) + ": " + choice.figure->name + " read with " + std::to_string(choice.values.size()) +
              " values");
     const std::string written = render::captionOf(choice);

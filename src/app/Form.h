@@ -68,6 +68,8 @@ public:
     void screne();         // one slide of the slide show
     // The slide show's figures, row n - 1 for the pick n.
     static std::span<const MapFigure* const> slideTable();
+    // The slide show's pick: n = Int(Rnd * 28) + 1 names the row of the table.
+    static const MapFigure& pickSlide(Rnd& rnd);
 
     // The Special menu's studies. (The map figures' items run their rows; see
     // runMapCommand.)

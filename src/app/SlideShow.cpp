@@ -31,6 +31,12 @@ std::span<const MapFigure* const> Form::slideTable()
     return slides;
 }
 
+const MapFigure& Form::pickSlide(Rnd& rnd)
+{
+    const auto n = static_cast<int16_t>(Int(rnd.next() * 28.0f) + 1.0f);
+    return *slideTable()[static_cast<size_t>(n - 1)];
+}
+
 void Form::mnuSS_Click()
 {
     // A show whose slides would all be refused at the nesting cap would go round
@@ -56,9 +62,9 @@ void Form::screne()
 {
     if (stopFlag == 1)
         return;
-    const auto n = static_cast<int16_t>(Int(rnd.next() * 28.0f) + 1.0f);
+    const MapFigure& slide = pickSlide(rnd);
     platform_.clear(Surface::Window);
-    runMapCommand(*slideTable()[static_cast<size_t>(n - 1)]);
+    runMapCommand(slide);
     mnuReset_Click();
     randomMode = 0;
 }

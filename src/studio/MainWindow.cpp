@@ -38,7 +38,6 @@
 #include "render/cli/Options.h"
 #include "render/kinds/OrbitColouring.h"
 #include "render/look/Palette.h"
-#include "studies/BifurcationMap.h"
 #include "studio/ExportRun.h"
 #include "studio/InterfaceThread.h"
 #include "studio/PreviewCanvas.h"
@@ -224,7 +223,7 @@ QWidget* MainWindow::makeFigurePanel()
         syncWidgets();
     });
     connect(random, &QPushButton::clicked, this, [this] {
-        if (model_.figure().isBifurcation())
+        if (!model_.figure().can(Ability::RandomDraw))
             return;
         std::random_device device;
         apply(model_.setRandom(device() & 0xFFFFFF));
@@ -460,9 +459,9 @@ void MainWindow::rebuildParameterEditors()
             field->setFocusPolicy(Qt::StrongFocus);
             field->installEventFilter(this);
         }
-        // The diagram's slider steps through the starts it offers.
-        const int starts = static_cast<int>(bifurcationStarts().size());
-        editor.slider->setRange(0, figure.isBifurcation() ? starts - 1 : kSliderSteps);
+        // A parameter of a few values steps through them.
+        const int choices = static_cast<int>(p.choices.size());
+        editor.slider->setRange(0, choices > 0 ? choices - 1 : kSliderSteps);
         auto* row = new QWidget;
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -482,10 +481,10 @@ void MainWindow::rebuildParameterEditors()
                 return;
             const ParameterEditor& e = editors_[k];
             double value = e.low + (e.high - e.low) * step / kSliderSteps;
-            // A start as the figure's own value is written: 3.4, not the Single's 3.4000000953...
-            if (model_.figure().isBifurcation())
-                value = QString::number(bifurcationStarts()[static_cast<size_t>(step)].start, 'g', 7).toDouble();
-            if (model_.figure().parameters[k].randomWhole)
+            const RenderParameter& p = model_.figure().parameters[k];
+            if (!p.choices.empty())
+                value = p.choices[static_cast<size_t>(step)];
+            if (p.randomWhole)
                 value = std::round(value);
             apply(model_.setValue(k, value));
             syncWidgets();
@@ -513,10 +512,9 @@ void MainWindow::syncWidgets()
         const ParameterEditor& e = editors_[k];
         if (e.number->value() != value && !e.number->hasFocus())
             e.number->setValue(value);
-        if (s.choice.figure->isBifurcation()) {
-            const auto starts = bifurcationStarts();
-            for (size_t n = 0; n < starts.size(); ++n)
-                if (std::fabs(starts[n].start - value) < 1e-6)
+        if (const auto& choices = s.choice.figure->parameters[k].choices; !choices.empty()) {
+            for (size_t n = 0; n < choices.size(); ++n)
+                if (std::fabs(choices[n] - value) < 1e-6)
                     e.slider->setValue(static_cast<int>(n));
             continue;
         }
@@ -524,9 +522,9 @@ void MainWindow::syncWidgets()
         e.slider->setValue(static_cast<int>(std::lround(std::clamp(along, 0.0, 1.0) * kSliderSteps)));
     }
     seed_->setValue(static_cast<int>(s.seed));
-    // The diagram has no random parameters to draw.
-    random_->setEnabled(!s.choice.figure->isBifurcation());
-    interesting_->setEnabled(!s.choice.figure->isBifurcation() || searching_);
+    // A figure without random parameters has none to draw.
+    random_->setEnabled(s.choice.figure->can(Ability::RandomDraw));
+    interesting_->setEnabled(s.choice.figure->can(Ability::RandomDraw) || searching_);
     syncing_ = false;
     syncLookWidgets();
 }
@@ -643,7 +641,7 @@ void MainWindow::showStatus()
 void MainWindow::askStats()
 {
     const uint64_t asked = ++statsAsked_;
-    if (model_.figure().isBifurcation()) {
+    if (!model_.figure().can(Ability::Orbit)) {
         orbitStatus_->setText("A sweep of r: no one orbit to follow");
         return;
     }
@@ -742,8 +740,8 @@ void MainWindow::lookForInteresting()
         return;
     }
     const RenderFigure* figure = &model_.figure();
-    if (figure->isBifurcation()) {
-        showError("Interesting", "The bifurcation diagram has no random parameters to look through.");
+    if (const auto why = figure->cannot(Ability::RandomDraw)) {
+        showError("Interesting", QString::fromStdString(*why) + " to look through.");
         return;
     }
     searching_ = true;

@@ -113,7 +113,7 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) 
         slideRows->addRow(slide.on, row);
         slides_.push_back(slide);
     }
-    slideBox->setEnabled(!figure.parameters.empty() && !figure.isBifurcation());
+    slideBox->setEnabled(!figure.parameters.empty() && figure.can(Ability::Morph));
     ease_ = new QCheckBox("Start and end gently");
     fit_ = new QCheckBox("Frame the orbit (each frame's, when parameters slide)");
     path_ = new QLineEdit;

@@ -25,7 +25,7 @@ TEST(RenderFigures, EveryCaptionReadsBackToTheParametersItShows)
 {
     ASSERT_EQ(renderFigures().size(), 38u);  // 37 rows and the bifurcation diagram
     for (const RenderFigure& figure : renderFigures()) {
-        if (figure.isBifurcation())
+        if (!figure.can(Ability::RandomDraw))
             continue;
         SCOPED_TRACE(figure.name);
         for (const uint32_t seed : {1u, 4242u, 16777215u}) {

@@ -114,7 +114,7 @@ LyapunovEstimate estimateExponents(FigureOrbit& orbit, int count, uint64_t steps
         placeNearby();
     }
 
-    const double timeStep = orbit.row().timeStep > 0 ? orbit.row().timeStep : 1.0;
+    const double timeStep = orbit.timeStep() > 0 ? orbit.timeStep() : 1.0;
     for (int i = 0; i < count; ++i) {
         double total = 0;
         std::vector<double> means;

@@ -24,11 +24,11 @@ constexpr uint64_t kStopCheck = 4096;
 // Where the orbit's points land against the frame.
 class FrameTest {
 public:
-    FrameTest(const MapFigure& row, const RenderSettings& s)
-        : canvas_(row.canvas),
+    FrameTest(const FigurePlane& plane, const RenderSettings& s)
+        : canvas_(plane.canvas),
           width_(s.framing.scaleWidth()),
           height_(s.framing.scaleHeight()),
-          origin_(width_, height_, row.canvas)
+          origin_(plane.origin)
     {
         if (s.view)
             view_ = pixelMapping(planeOf(s.choice, s.framing), s.framing, 1, s.view);
@@ -108,13 +108,12 @@ std::optional<double> OrbitStats::largestExponent() const
 OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options, const Control& control)
 {
     OrbitStats stats;
-    FigureOrbit orbit(s.choice, s.seed);
-    const MapFigure& row = orbit.row();
-    const bool flow = row.timeStep > 0;
+    FigureOrbit orbit = FigureOrbit::of(s.choice, s.seed);
+    const bool flow = orbit.timeStep() > 0;
     stats.perUnitTime = flow;
     stats.settleSteps = options.settleSteps ? options.settleSteps : kMapSettle * (flow ? kFlowFactor : 1);
     const uint64_t steps = options.steps ? options.steps : kMapSteps * (flow ? kFlowFactor : 1);
-    const FrameTest frame(row, s);
+    const FrameTest frame(planeOf(s.choice, s.framing), s);
 
     uint64_t step = 0, followed = 0, inside = 0;
     bool random = false;

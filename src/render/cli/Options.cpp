@@ -596,8 +596,8 @@ RenderSettings settingsFor(const Arguments& a, const FigureChoice& choice, const
     }
     if (!a.passes.empty()) {
         const uint64_t passes = countFrom(a.passes, "--passes");
-        if (s.choice.figure->isBifurcation())
-            throw UsageError("the bifurcation diagram has no passes; give --points");
+        if (const auto why = s.choice.figure->cannot(Ability::Passes))
+            throw UsageError(*why + "; give --points");
         s.passes = passes;
         s.points = pointsOfPasses(s.choice, passes);
     }

@@ -14,7 +14,6 @@
 
 #include "app/Form.h"
 #include "render/kinds/HeadlessPlatform.h"
-#include "render/kinds/Sweep.h"
 
 namespace quillon::render {
 
@@ -127,15 +126,14 @@ uint64_t densityBytes(const Framing& framing, int supersampling, int threads, Or
 DensityCounter::DensityCounter(const CountRequest& request)
     : request_(request),
       width_(request.framing.width * request.supersampling),
-      height_(request.framing.height * request.supersampling),
-      sweep_(request.choice.figure->isBifurcation()),
-      row_(request.choice.figure->mapOrNull())
+      height_(request.framing.height * request.supersampling)
 {
     checkColourFor(request.choice, request.colour);
     const FigurePlane plane = planeOf(request.choice, request.framing);
     if (request.view)
         checkView(*request.view, plane, request.framing);
     mapping_ = pixelMapping(plane, request.framing, request.supersampling, request.view);
+    orbits_ = request.choice.figure->kindOf().counting(request.choice, mapping_, width_);
     band_ = request.band.value_or(RowBand{0, height_});
     if (band_.top < 0 || band_.top >= band_.bottom || band_.bottom > height_)
         throw std::invalid_argument("no band of rows " + std::to_string(band_.top) + " to " +
@@ -161,7 +159,7 @@ CountLane DensityCounter::freshLane(uint64_t orbit) const
 
 uint64_t DensityCounter::reached(uint64_t orbit) const
 {
-    if (!sweep_ && orbit < completeBelow_)
+    if (orbit < completeBelow_)
         return kGrowingOrbitLength;
     const auto found = suspended_.find(orbit);
     return found == suspended_.end() ? 0 : found->second.reached;
@@ -170,22 +168,14 @@ uint64_t DensityCounter::reached(uint64_t orbit) const
 bool DensityCounter::countTo(uint64_t points, const Control& control)
 {
     std::vector<Segment> segments;
-    if (sweep_) {
-        for (uint64_t c = 0; c < static_cast<uint64_t>(width_); ++c) {
-            const uint64_t have = reached(c), need = columnLength(kGrowingPlan, c, width_, points);
-            if (need > have)
-                segments.push_back({c, have, need});
-        }
-    } else {
-        for (uint64_t k = completeBelow_; k < orbitCount(kGrowingPlan, points); ++k) {
-            const uint64_t have = reached(k), need = orbitLength(kGrowingPlan, k, points);
-            if (need > have)
-                segments.push_back({k, have, need});
-        }
+    for (uint64_t k = completeBelow_; k < orbits_->orbitCount(kGrowingPlan, points); ++k) {
+        const uint64_t have = reached(k), need = orbits_->orbitLength(kGrowingPlan, k, points);
+        if (need > have)
+            segments.push_back({k, have, need});
     }
     const bool whole = run(std::move(segments), control);
-    if (whole && !sweep_) {
-        completeBelow_ = std::max(completeBelow_, points / kGrowingOrbitLength);
+    if (whole) {
+        completeBelow_ = std::max(completeBelow_, orbits_->wholeOrbitsAt(points));
         suspended_.erase(suspended_.begin(), suspended_.lower_bound(completeBelow_));
     }
     return whole;
@@ -194,20 +184,8 @@ bool DensityCounter::countTo(uint64_t points, const Control& control)
 bool DensityCounter::countFixedPlan(uint64_t points, uint64_t frames, uint64_t frame, const Control& control)
 {
     frames = std::max<uint64_t>(1, frames);
-    std::vector<Segment> segments;
-    if (sweep_) {
-        for (uint64_t c = shareOf(frame, width_, frames); c < shareOf(frame + 1, width_, frames); ++c)
-            segments.push_back({c, 0, columnLength(kFixedPlan, c, width_, points)});
-    } else {
-        // Every frame has as many orbits as its own points would have, so that
-        // a frame's orbits are all of a still picture.
-        const uint64_t perFrame = orbitCount(kFixedPlan, (points + frames - 1) / frames);
-        const uint64_t orbits = perFrame * frames;
-        for (uint64_t k = frame * perFrame; k < (frame + 1) * perFrame; ++k)
-            segments.push_back({k, 0, points / orbits + (k < points % orbits ? 1 : 0)});
-    }
     // Orbits of the fixed plan are counted whole and never go on.
-    const bool whole = run(std::move(segments), control);
+    const bool whole = run(orbits_->fixedPlanFrame(points, frames, frame), control);
     suspended_.clear();
     return whole;
 }
@@ -217,16 +195,10 @@ void DensityCounter::adopt(CountGrids grids, uint64_t points)
     total_ = std::move(grids);
     points_ = points;
     suspended_.clear();
-    completeBelow_ = 0;
-    if (sweep_) {
-        for (uint64_t c = 0; c < static_cast<uint64_t>(width_); ++c)
-            if (const uint64_t have = columnLength(kGrowingPlan, c, width_, points))
-                suspended_[c] = {have, std::nullopt};
-        return;
-    }
-    completeBelow_ = points / kGrowingOrbitLength;
-    if (const uint64_t rest = points % kGrowingOrbitLength)
-        suspended_[completeBelow_] = {rest, std::nullopt};
+    completeBelow_ = orbits_->wholeOrbitsAt(points);
+    for (uint64_t k = completeBelow_; k < orbits_->orbitCount(kGrowingPlan, points); ++k)
+        if (const uint64_t have = orbits_->orbitLength(kGrowingPlan, k, points))
+            suspended_[k] = {have, std::nullopt};
 }
 
 // One run over a list of orbit segments: the threads take segments as they
@@ -246,9 +218,6 @@ public:
             for (const Segment& s : segments_)
                 orbitLength_ = std::max(orbitLength_, s.to);
         }
-        if (counter.sweep_)
-            columns_.emplace(*bifurcationStart(static_cast<float>(counter.request_.choice.values.at(0))),
-                             counter.mapping_);
     }
 
     // False when cancelled or failed; a failure is thrown by the caller.
@@ -347,64 +316,18 @@ private:
         return lane;
     }
 
-    // Runs `points` points of the lanes (a map's side by side, the sweep's one
-    // column at a time), counting them or not.
+    // Runs `points` points of the lanes, counting them or not.
     void advance(CountLane* lanes, const Slot* slots, int count, const HitGrid& grid, uint64_t points, bool counting)
     {
-        if (!counter_.sweep_) {
-            counter_.row_->countLanes(lanes, count, grid, points, counting);
-            return;
-        }
+        uint64_t orbits[kMaxLanes];
         for (int l = 0; l < count; ++l)
-            runColumn(lanes[l], slots[l].segment.orbit, grid, points, counting);
+            orbits[l] = slots[l].segment.orbit;
+        counter_.orbits_->run(lanes, orbits, count, grid, points, counting);
     }
 
     void advance(CountLane& lane, uint64_t orbit, const HitGrid& grid, uint64_t points, bool counting)
     {
-        const Slot slot{{orbit, 0, 0}, 0};
-        advance(&lane, &slot, 1, grid, points, counting);
-    }
-
-    // A column of the diagram: settled first, then its values, each where the
-    // window puts it (or, in a view, in the column's own pixels).
-    void runColumn(CountLane& lane, uint64_t c, const HitGrid& grid, uint64_t points, bool counting)
-    {
-        const std::optional<SweepColumn> col = columns_->at(static_cast<int>(c));
-        if (!col)
-            return;
-        double x = lane.orbit.x;
-        if (lane.cursor.at == PassCursor::At::Entry) {
-            x = settledValue(col->r);
-            lane.cursor.at = PassCursor::At::AfterPoint;
-        }
-        const PixelMapping& m = grid.mapping;
-        const bool coloured = grid.colour != OrbitColour::None;
-        for (uint64_t k = 0; k < points; ++k) {
-            x = logisticValue(col->r, x);
-            PointColour colour;
-            if (coloured)  // the value's leap, on the canvas
-                colour = pointColour(lane, grid, 0, x);
-            if (!counting)
-                continue;
-            int ix, iy;
-            std::optional<size_t> pixel;
-            if (m.windowFraming) {
-                if (const auto py = toSingle(bifurcationY(x)); py && m.grid.locate(col->canvasX, *py, ix, iy))
-                    pixel = static_cast<size_t>(iy) * grid.stride + ix - grid.first;
-            } else {
-                const double py = bifurcationY(x) * m.view.yScale + m.view.yOffset;
-                if (py >= 0 && py < m.view.height)
-                    pixel = static_cast<size_t>(py) * grid.stride + c - grid.first;
-            }
-            if (pixel && *pixel >= grid.pixels)  // off the band
-                pixel = grid.pixels;
-            if (pixel) {
-                ++grid.counts[*pixel];
-                if (coloured)
-                    addColourOf<OrbitColour::Speed>(grid, *pixel, colour);  // the only colour a sweep has
-            }
-        }
-        lane.orbit.x = x;
+        counter_.orbits_->run(&lane, &orbit, 1, grid, points, counting);
     }
 
     // The segment's orbit goes on after it (the growing plan's orbits do): its
@@ -429,7 +352,7 @@ private:
         grid.cosSums = into.cosines.empty() ? nullptr : into.cosines.data();
         grid.sinSums = into.sines.empty() ? nullptr : into.sines.data();
         setColour(grid, counter_.request_.colour, counter_.request_.range, orbitLength_,
-                  counter_.row_ ? counter_.row_->mapCount : 0);
+                  counter_.orbits_->mapCount());
         uint64_t inLocal = 0;
         uint64_t snapshotEpoch = 0;
         CountLane lanes[kMaxLanes];
@@ -511,7 +434,6 @@ private:
     std::exception_ptr failure_;
     std::mutex failing_, merging_, suspending_;
     Clock::time_point lastSnapshot_;
-    std::optional<SweepColumns> columns_;
     uint64_t orbitLength_ = kGrowingOrbitLength;
     bool direct_ = false;  // the one thread counts into the counter's own grids
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "kernel/CountLanes.h"
 #include "render/engine/Control.h"
 #include "render/kinds/FigureChoice.h"
+#include "render/kinds/FigureKind.h"
 #include "render/kinds/Framing.h"
 #include "render/kinds/OrbitColouring.h"
 #include "render/kinds/OrbitPlan.h"
@@ -142,10 +144,7 @@ public:
     const CountRequest& request() const { return request_; }
 
 private:
-    struct Segment {
-        uint64_t orbit;
-        uint64_t from, to;  // points of the orbit
-    };
+    using Segment = OrbitSegment;
     // An orbit stopped part way, to go on from where it stands.
     // (Counts read from a file know how far their orbits went, not where they
     // stand: those go on from their start, the points before not counted.)
@@ -162,15 +161,15 @@ private:
     CountRequest request_;
     int width_ = 0, height_ = 0;
     RowBand band_;
-    bool sweep_ = false;
-    const MapFigure* row_ = nullptr;
+    std::unique_ptr<OrbitCounting> orbits_;  // the kind's dealing of points to orbits, and its runs
     Orbit prepared_;  // as the figure's command leaves it before drawing
     PixelMapping mapping_;
     std::string caption_;
     CountGrids total_;
     uint64_t points_ = 0;
     // The growing plan's progress: every orbit below completeBelow_ counted
-    // whole, the ones in suspended_ part way, the others not at all.
+    // whole, the ones in suspended_ part way, the others not at all (columns
+    // of the diagram are never whole: they grow with the picture).
     uint64_t completeBelow_ = 0;
     std::map<uint64_t, Suspended> suspended_;
 };

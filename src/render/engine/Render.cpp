@@ -74,9 +74,7 @@ std::optional<uint64_t> memoryLimitFrom(const std::string& text)
 
 uint64_t pointsOfPasses(const FigureChoice& choice, uint64_t passes)
 {
-    const MapFigure& row = choice.figure->map();
-    return passes * static_cast<uint64_t>(row.passLength) * std::max<int>(1, row.orbits.count) *
-           std::max<int>(1, row.steps.count);
+    return choice.figure->kindOf().pointsOfPasses(passes);
 }
 
 void checkSettings(const RenderSettings& s)
@@ -196,26 +194,7 @@ void resolveFit(RenderSettings& s)
         return;
     s.fit = false;
     const FigurePlane plane = planeOf(s.choice, s.framing);
-    std::vector<std::pair<double, double>> points;
-    if (s.choice.figure->isBifurcation()) {
-        // The sweep covers r from its start to 4 and values from 0 to 1.
-        const float start = static_cast<float>(s.choice.values.at(0));
-        points = {{start, 0.0}, {4.0, 1.0}};
-    } else {
-        // The points of the picture's first orbit as the figure's step makes
-        // them, past the way in: an orbit that wanders on goes as far in the
-        // picture as its orbits are long. Every so many are kept, up to a few
-        // hundred thousand.
-        constexpr uint64_t kSettle = 1000, kSample = 200'000;
-        const uint64_t steps = std::max(kSettle + kSample, orbitLength(s.plan, 0, s.points));
-        const uint64_t every = std::max<uint64_t>(1, (steps - kSettle) / kSample);
-        FigureOrbit orbit(s.choice, s.seed);
-        for (uint64_t k = 0; k < steps && !orbit.ended(); ++k) {
-            orbit.step();
-            if (k >= kSettle && (k - kSettle) % every == 0)
-                points.emplace_back(orbit.u(), orbit.v());
-        }
-    }
+    const auto points = s.choice.figure->kindOf().framingPoints(s.choice, s.seed, orbitLength(s.plan, 0, s.points));
     s.view = fitView(points, plane, s.framing);
 }
 
@@ -390,9 +369,8 @@ RenderSettings settingsOfText(const TextChunks& text)
         throw UsageError("the picture's quillon:style \"" + style + "\" is unknown");
     s.style = style == "classic" ? Style::Classic : Style::Density;
     if (ours.count("passes")) {
-        if (s.choice.figure->isBifurcation())
-            throw UsageError("the picture's quillon:passes is for a map figure: the bifurcation diagram has no "
-                             "passes");
+        if (const auto why = s.choice.figure->cannot(Ability::Passes))
+            throw UsageError("the picture's quillon:passes is for a map figure: " + *why);
         s.passes = whole("passes", static_cast<double>(kMaxPoints));
         s.points = pointsOfPasses(s.choice, *s.passes);
         if (s.points > kMaxPoints)

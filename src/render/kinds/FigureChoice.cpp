@@ -1,38 +1,19 @@
 #include "render/kinds/FigureChoice.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <map>
-#include <sstream>
-
-#include "app/FigureCatalog.h"
 #include "app/Form.h"
-#include "render/kinds/HeadlessPlatform.h"
 #include "render/image/UsageError.h"
+#include "render/kinds/HeadlessPlatform.h"
 #include "runtime/Numeric.h"
-#include "studies/BifurcationMap.h"
 
 namespace quillon::render {
 
 namespace {
 
-constexpr const char* kBifurcationCaption = "Bifurcation Plot from Logistical Equation";
-
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // A piece of what was typed or read, as a message quotes it: in quotes, on one
 // line (control characters shown as '?') and at most 80 bytes.
 std::string quoted(std::string_view text) { return quotedText(text, 80); }
 
-// Names compare without case, blanks and punctuation: "Eqn 8A" = "eqn8a" = "Eqn(8A)".
+// Names compare without case, blanks and punctuation, as findFigure does.
 std::string key(std::string_view name)
 {
     std::string out;
@@ -42,69 +23,26 @@ std::string key(std::string_view name)
     return out;
 }
 
-// Names people use besides the program's own.
-const std::map<std::string, std::vector<std::string>> kExtraAliases = {
-    {"mnuLOR", {"lorenz", "lorenz-xy"}}, {"mnuLOR2", {"lorenz-xz"}}, {"mnuLOR3", {"lorenz-yz"}},
-    {"mnuSierpi", {"sierpinski"}},       {"mnuHop1", {"hopalong-1"}}, {"mnuBIF", {"bif", "logistic-bifurcation"}},
+// A form as the figure's command leaves it, on a drawing area of the
+// window's largest framing; nothing is drawn.
+struct PreparedForm {
+    HeadlessPlatform platform{15360, 11520};
+    Form form{platform};
+    PreparedForm(const FigureChoice& choice, uint32_t colourSeed) { prepareForm(form, platform, choice, colourSeed); }
 };
 
-std::vector<RenderFigure> buildFigures()
+}  // namespace
+
+std::string trimmedText(std::string_view text)
 {
-    std::vector<RenderFigure> out;
-    for (const CatalogFigure& c : figureCatalog()) {
-        RenderFigure f = RenderFigure::ofMap(*c.figure);
-        f.name = plainCaption(c.entry->caption);
-        f.item = c.item;
-        f.menu = plainCaption(menuEntry(c.entry->parent)->caption);
-        f.captionPrefix = c.figure->captionPrefix;
-        f.inSlideShow = c.inSlideShow;
-        for (int k = 0; k < c.figure->parameterCount; ++k) {
-            const FigureParameter& p = c.figure->parameters[k];
-            f.parameters.push_back({.label = parameterLabel(p.label),
-                                    .defaultValue = p.defaultValue,
-                                    .randomScale = p.randomScale,
-                                    .randomOffset = p.randomOffset,
-                                    .randomWhole = p.randomWhole,
-                                    .single = p.singleField != nullptr});
-        }
-        f.aliases = {f.item.substr(3), trimmed(f.captionPrefix), c.figure->promptTitle};
-        out.push_back(std::move(f));
-    }
-    RenderFigure bif = RenderFigure::sweep();
-    bif.name = plainCaption(menuEntry("mnuBIF")->caption);
-    bif.item = "mnuBIF";
-    bif.menu = plainCaption(menuEntry("mnuSpecial")->caption);
-    bif.captionPrefix = kBifurcationCaption;
-    bif.parameters.push_back({.label = "start", .defaultValue = 1});
-    bif.aliases = {"BIF"};
-    out.push_back(std::move(bif));
-    for (RenderFigure& f : out)
-        if (const auto extra = kExtraAliases.find(f.item); extra != kExtraAliases.end())
-            f.aliases.insert(f.aliases.end(), extra->second.begin(), extra->second.end());
-    return out;
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
 }
 
-// Name keys first, then aliases where they name one figure only.
-std::map<std::string, const RenderFigure*> buildIndex(const std::vector<RenderFigure>& figures)
-{
-    std::map<std::string, const RenderFigure*> index;
-    std::map<std::string, int> aliasUses;
-    for (const RenderFigure& f : figures) {
-        index[key(f.name)] = &f;
-        for (const std::string& alias : f.aliases)
-            ++aliasUses[key(alias)];
-    }
-    for (const RenderFigure& f : figures)
-        for (const std::string& alias : f.aliases) {
-            const std::string k = key(alias);
-            if (!k.empty() && aliasUses[k] == 1 && !index.count(k))
-                index[k] = &f;
-        }
-    return index;
-}
-
-// The value a parameter takes from the text of a number: a Single's is rounded.
-double valueFor(const RenderParameter& p, double value)
+double parameterValue(const RenderParameter& p, double value)
 {
     if (!p.single)
         return value;
@@ -114,57 +52,19 @@ double valueFor(const RenderParameter& p, double value)
     return *single;
 }
 
-std::optional<double> numberIn(std::string_view text)
+std::optional<double> numberFrom(std::string_view text)
+{
+    static const NumberFormat point(".");
+    return point.parse(text);
+}
+
+std::optional<double> captionNumber(std::string_view text)
 {
     if (const auto value = numberFrom(text))
         return value;
     // A caption written where the decimal separator is a comma.
     static const NumberFormat comma(",");
     return comma.parse(text);
-}
-
-}  // namespace
-
-const MapFigure& RenderFigure::map() const
-{
-    if (!row_)
-        throw UsageError("the bifurcation diagram is a sweep of the logistic map, not a map figure with "
-                         "passes, random parameters or one orbit to follow");
-    return *row_;
-}
-
-RenderFigure RenderFigure::ofMap(const MapFigure& row)
-{
-    RenderFigure figure;
-    figure.kind = FigureKind::Map;
-    figure.row_ = &row;
-    return figure;
-}
-
-RenderFigure RenderFigure::sweep()
-{
-    RenderFigure figure;
-    figure.kind = FigureKind::Sweep;
-    return figure;
-}
-
-const std::vector<RenderFigure>& renderFigures()
-{
-    static const std::vector<RenderFigure> figures = buildFigures();
-    return figures;
-}
-
-const RenderFigure* findFigure(std::string_view name)
-{
-    static const auto index = buildIndex(renderFigures());
-    const auto found = index.find(key(name));
-    return found == index.end() ? nullptr : found->second;
-}
-
-std::optional<double> numberFrom(std::string_view text)
-{
-    static const NumberFormat point(".");
-    return point.parse(text);
 }
 
 FigureChoice chooseFigure(std::string_view name, const std::vector<std::string>& settings)
@@ -174,14 +74,14 @@ FigureChoice chooseFigure(std::string_view name, const std::vector<std::string>&
         throw SettingError("figure", "\"" + std::string(name) + "\" is unknown");
     FigureChoice choice{.figure = figure};
     for (const RenderParameter& p : figure->parameters)
-        choice.values.push_back(valueFor(p, p.defaultValue));
+        choice.values.push_back(parameterValue(p, p.defaultValue));
     std::vector<bool> given(figure->parameters.size(), false);
     for (const std::string& setting : settings) {
         const auto equals = setting.find('=');
         if (equals == std::string::npos)
             throw SettingError("parameter", quoted(setting) + " is not LABEL=VALUE");
-        const std::string label = trimmed(std::string_view(setting).substr(0, equals));
-        const std::string text = trimmed(std::string_view(setting).substr(equals + 1));
+        const std::string label = trimmedText(std::string_view(setting).substr(0, equals));
+        const std::string text = trimmedText(std::string_view(setting).substr(equals + 1));
         size_t k = 0;
         while (k < figure->parameters.size() && key(figure->parameters[k].label) != key(label))
             ++k;
@@ -198,21 +98,20 @@ FigureChoice chooseFigure(std::string_view name, const std::vector<std::string>&
         const auto value = numberFrom(text);
         if (!value)
             throw UsageError(quoted(text) + " (for " + figure->parameters[k].label + ") is not a number");
-        choice.values[k] = valueFor(figure->parameters[k], *value);
+        choice.values[k] = parameterValue(figure->parameters[k], *value);
     }
-    if (figure->isBifurcation() && !bifurcationStart(static_cast<float>(choice.values[0])))
-        throw UsageError("the bifurcation diagram starts at 1, 2, 2.9 or 3.4");
+    figure->kindOf().checkValues(choice.values);
     return choice;
 }
 
 FigureChoice parseCaption(std::string_view text)
 {
-    const std::string caption = trimmed(text);
+    const std::string caption = trimmedText(text);
     // The longest figure name at the start, followed by a blank or the end.
     const RenderFigure* figure = nullptr;
     size_t nameLength = 0;
     for (const RenderFigure& f : renderFigures()) {
-        const std::string name = trimmed(f.captionPrefix);
+        const std::string name = trimmedText(f.captionPrefix);
         if (name.size() > nameLength && caption.compare(0, name.size(), name) == 0 &&
             (caption.size() == name.size() || caption[name.size()] == ' ')) {
             figure = &f;
@@ -221,41 +120,15 @@ FigureChoice parseCaption(std::string_view text)
     }
     if (!figure)
         throw UsageError("the caption " + quoted(caption) + " names no figure the renderer draws");
-    FigureChoice choice{.figure = figure};
-    if (figure->isBifurcation()) {
-        choice.values = {1};
-        return choice;
-    }
-    // Each label in order, then the number up to the next label or the end.
-    size_t pos = nameLength;
-    const MapFigure& row = figure->map();
-    const auto& parameters = row.parameters;
-    for (int k = 0; k < row.parameterCount; ++k) {
-        const std::string label = trimmed(parameters[k].label);
-        const size_t at = caption.find(label, pos);
-        if (at == std::string::npos || trimmed(caption.substr(pos, at - pos)) != "")
-            throw UsageError("the caption " + quoted(caption) + " lacks \"" + label + "\"");
-        pos = at + label.size();
-        size_t end = caption.size();
-        if (k + 1 < row.parameterCount) {
-            end = caption.find(trimmed(parameters[k + 1].label), pos);
-            if (end == std::string::npos)
-                end = caption.size();
-        }
-        const std::string number = trimmed(caption.substr(pos, end - pos));
-        const auto value = numberIn(number);
-        if (!value)
-            throw UsageError(quoted(number) + " in the caption is not a number");
-        choice.values.push_back(valueFor(figure->parameters[static_cast<size_t>(k)], *value));
-        pos = end;
-    }
-    if (trimmed(caption.substr(pos)) != "")
-        throw UsageError("the caption " + quoted(caption) + " goes on after its last value");
-    return choice;
+    return {.figure = figure, .values = figure->kindOf().valuesOfCaption(*figure, caption, nameLength)};
 }
 
-void prepareForm(Form& form, HeadlessPlatform& platform, const FigureChoice& choice,
-                 uint32_t colourSeed)
+FigurePlane planeOf(const FigureChoice& choice, const Framing& framing)
+{
+    return choice.figure->kindOf().plane(choice, framing);
+}
+
+void prepareForm(Form& form, HeadlessPlatform& platform, const FigureChoice& choice, uint32_t colourSeed)
 {
     form.stopFlag = 0;
     if (choice.randomSeed) {
@@ -270,83 +143,25 @@ void prepareForm(Form& form, HeadlessPlatform& platform, const FigureChoice& cho
         for (const double value : choice.values)
             platform.answers.push_back(roundTripText(value));
     }
-    if (choice.figure->isBifurcation()) {
-        platform.setCaption(kBifurcationCaption);
-        return;
-    }
-    form.prepareMapCommand(choice.figure->map());
+    choice.figure->kindOf().prepare(form, platform, choice);
 }
 
 FigureChoice drawRandom(const RenderFigure* figure, uint32_t seed)
 {
     FigureChoice choice{.figure = figure, .randomSeed = seed};
     if (!figure) {
-        // As a slide: n = Int(Rnd * 28) + 1 picks the row of the slide table.
-        Rnd rnd(seed);
-        const auto n = static_cast<int>(Int(rnd.next() * 28.0f) + 1.0f);
-        const MapFigure* picked = Form::slideTable()[static_cast<size_t>(n - 1)];
-        for (const RenderFigure& f : renderFigures())
-            if (f.mapOrNull() == picked)
-                choice.figure = &f;
+        choice.figure = slideFigure(seed);
         choice.pickedAsSlide = true;
     }
-    if (choice.figure->isBifurcation())
-        throw UsageError("the bifurcation diagram has no random parameters");
-    HeadlessPlatform platform(15360, 11520);
-    Form form(platform);
-    prepareForm(form, platform, choice, 0);
-    const MapFigure& row = choice.figure->map();
-    for (int k = 0; k < row.parameterCount; ++k) {
-        const FigureParameter& p = row.parameters[k];
-        choice.values.push_back(p.field ? form.*p.field : static_cast<double>(form.*p.singleField));
-    }
+    if (const auto why = choice.figure->cannot(Ability::RandomDraw))
+        throw UsageError(*why);
+    const PreparedForm prepared(choice, 0);
+    choice.values = choice.figure->kindOf().drawnValues(prepared.form);
     return choice;
 }
 
-uint32_t seedAfter(const FigureChoice& drawn)
-{
-    HeadlessPlatform platform(15360, 11520);
-    Form form(platform);
-    prepareForm(form, platform, drawn, 0);
-    return form.rnd.state();
-}
+uint32_t seedAfter(const FigureChoice& drawn) { return PreparedForm(drawn, 0).form.rnd.state(); }
 
-std::string captionOf(const FigureChoice& choice)
-{
-    HeadlessPlatform platform(15360, 11520);
-    Form form(platform);
-    prepareForm(form, platform, choice, 0);
-    return platform.caption();
-}
-
-std::string figureListText()
-{
-    const NumberFormat numbers(".");
-    const auto shortText = [&](double v) { return numbers.text(v); };
-    std::ostringstream out;
-    for (const RenderFigure& f : renderFigures()) {
-        out << f.name << "  (" << f.menu << " menu" << (f.inSlideShow ? ", in the slide show" : "")
-            << ")\n    caption: \"" << f.captionPrefix << "\"\n";
-        for (const RenderParameter& p : f.parameters) {
-            out << "    " << p.label << " = " << shortText(p.defaultValue);
-            if (f.isBifurcation()) {
-                out << "  (1, 2, 2.9 or 3.4; no random mode)\n";
-                continue;
-            }
-            const double from = p.randomOffset;
-            const double to = p.randomOffset + p.randomScale;
-            if (p.randomWhole)
-                out << "  random: a whole number from " << shortText(from) << " to "
-                    << shortText(to - 1) << "\n";
-            else if (p.randomScale >= 0)
-                out << "  random: from " << shortText(from) << " up to " << shortText(to) << "\n";
-            else
-                out << "  random: from above " << shortText(to) << " up to " << shortText(from) << "\n";
-        }
-        if (f.parameters.empty())
-            out << "    (no parameters)\n";
-    }
-    return out.str();
-}
+std::string captionOf(const FigureChoice& choice) { return PreparedForm(choice, 0).platform.caption(); }
 
 }  // namespace quillon::render

@@ -1,6 +1,6 @@
-// The figures the renderer draws, found by name, and the parameters of one:
-// given by label, read back from a caption the program wrote, or drawn at
-// random the way the program's random mode draws them.
+// A figure and the values of its parameters: given by label, read back from a
+// caption the program wrote, or drawn at random the way the program's random
+// mode draws them.
 #pragma once
 
 #include <cstdint>
@@ -10,57 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/MapFigure.h"
 #include "app/PictureText.h"
+#include "render/kinds/Figure.h"
+#include "render/kinds/Framing.h"
+#include "render/kinds/View.h"
 
 namespace quillon {
 class Form;
 }
 
 namespace quillon::render {
-
-class HeadlessPlatform;
-
-struct RenderParameter {
-    std::string label;  // as the caption shows it, trimmed: "a", "Prandtl", "3rd parameter"
-    double defaultValue = 0;
-    double randomScale = 0, randomOffset = 0;
-    bool randomWhole = false;
-    bool single = false;  // a Single field: values are rounded to a Single
-};
-
-// What a figure is drawn by: a map row of the window's run protocol, or the
-// bifurcation diagram's sweep of the logistic map, a column of orbits for
-// every value of r across the picture.
-enum class FigureKind { Map, Sweep };
-
-struct RenderFigure {
-    std::string name;     // the menu item without its access key: "Hopalong-2"
-    std::string item;     // "mnuHop2"
-    std::string menu;     // "Equations1"
-    std::string captionPrefix;
-    FigureKind kind = FigureKind::Map;
-    bool inSlideShow = false;
-    std::vector<RenderParameter> parameters;
-    std::vector<std::string> aliases;
-
-    bool isBifurcation() const { return kind == FigureKind::Sweep; }
-    // The map row; asked of the sweep, an error that says the diagram has none.
-    const MapFigure& map() const;
-    // The map row, or null for the sweep.
-    const MapFigure* mapOrNull() const { return row_; }
-
-    static RenderFigure ofMap(const MapFigure& row);
-    static RenderFigure sweep();
-
-private:
-    const MapFigure* row_ = nullptr;
-};
-
-// Every figure in menu order; the bifurcation diagram last.
-const std::vector<RenderFigure>& renderFigures();
-// By name, item, caption prefix or alias; case, blanks and punctuation aside.
-const RenderFigure* findFigure(std::string_view name);
 
 // A figure with a value for each of its parameters, in the row's order. Drawn
 // at random, the values are drawn again from randomSeed when drawing.
@@ -83,6 +42,9 @@ FigureChoice drawRandom(const RenderFigure* figure, uint32_t seed);
 // sequence, as the program's random mode would draw it next.
 uint32_t seedAfter(const FigureChoice& drawn);
 
+// Where the choice's coordinates land on the window's canvas at the framing.
+FigurePlane planeOf(const FigureChoice& choice, const Framing& framing);
+
 // Sets a form up as the figure's command does before its drawing: parameters
 // (answered, or drawn from the random seed), cleared surfaces, caption. The
 // pass colours then follow from the seed, or from colourSeed when the
@@ -97,8 +59,12 @@ std::string captionOf(const FigureChoice& choice);
 // Text to number for the renderer's arguments; nothing when it is no number.
 std::optional<double> numberFrom(std::string_view text);
 
-// The text of --list: every figure with its menu, caption prefix, parameters,
-// defaults and random ranges.
-std::string figureListText();
+// What the figures' captions are read with: a number as a caption writes it
+// (with the decimal point, or a comma where that is the separator); the
+// value a parameter takes of a number (a Single's rounded; UsageError when
+// it cannot hold it); text without the blanks around it.
+std::optional<double> captionNumber(std::string_view text);
+double parameterValue(const RenderParameter& parameter, double value);
+std::string trimmedText(std::string_view text);
 
 }  // namespace quillon::render

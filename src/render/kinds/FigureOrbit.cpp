@@ -1,32 +1,15 @@
 #include "render/kinds/FigureOrbit.h"
 
-#include "app/Form.h"
 #include "app/PassRunner.h"
-#include "render/kinds/HeadlessPlatform.h"
-#include "render/image/UsageError.h"
 
 namespace quillon::render {
 
-namespace {
-
-const MapFigure& rowOf(const FigureChoice& choice)
+FigureOrbit FigureOrbit::of(const FigureChoice& choice, uint32_t seed)
 {
-    return choice.figure->map();
+    return choice.figure->kindOf().orbit(choice, seed);
 }
 
-// The orbit as the figure's command leaves it before its drawing.
-Orbit preparedOrbit(const FigureChoice& choice, uint32_t seed)
-{
-    HeadlessPlatform platform(15360, 11520);  // the form needs a drawing area; nothing is drawn
-    Form form(platform);
-    prepareForm(form, platform, choice, seed);
-    return form;
-}
-
-}  // namespace
-
-FigureOrbit::FigureOrbit(const FigureChoice& choice, uint32_t seed)
-    : orbit_(preparedOrbit(choice, seed)), row_(&rowOf(choice))
+FigureOrbit::FigureOrbit(const MapFigure& row, const Orbit& prepared) : orbit_(prepared), row_(&row)
 {
     if (row_->start)
         row_->start(orbit_, locals_);

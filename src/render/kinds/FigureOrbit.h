@@ -20,10 +20,13 @@ public:
     static constexpr int kStateSize = 4;
     using State = std::array<double, kStateSize>;
 
-    // The form as the figure's command leaves it (parameters from the choice,
-    // the Rnd from the seed as a picture's first orbit has it), then the row's
-    // start and, for a row of many orbits, the first orbit's start.
-    FigureOrbit(const FigureChoice& choice, uint32_t seed);
+    // The first orbit of a picture of the choice with that seed (the pass
+    // colours', as a picture's first orbit has it); throws UsageError for a
+    // figure that has no orbit to follow.
+    static FigureOrbit of(const FigureChoice& choice, uint32_t seed);
+    // The row from the form's orbit as its command leaves it: the row's start
+    // and, for a row of many orbits, the first orbit's start.
+    FigureOrbit(const MapFigure& row, const Orbit& prepared);
 
     // One step; false when the row's own test ends the orbit there (Comet).
     bool step();
@@ -35,7 +38,8 @@ public:
     double u() const { return u_; }
     double v() const { return v_; }
 
-    const MapFigure& row() const { return *row_; }
+    // A flow's time per step; 0 for a map.
+    double timeStep() const { return row_->timeStep; }
     // Takes the other orbit's random sequence, so that both make the same choices.
     void followRandom(const FigureOrbit& other) { orbit_.rnd = other.orbit_.rnd; }
     // Did the last step draw from the Rnd (a figure of random choices)?

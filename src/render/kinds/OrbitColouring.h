@@ -8,16 +8,8 @@
 
 #include "kernel/CountLanes.h"
 #include "render/kinds/FigureChoice.h"
-#include "render/kinds/View.h"
 
 namespace quillon::render {
-
-// The speeds that span a picture's colours: the distance between a point and
-// the one before, on the window's canvas.
-struct ColourRange {
-    double low = 0, high = 1;
-    bool operator==(const ColourRange&) const = default;
-};
 
 // "density" (None), "speed", "angle", "turn", "map", "age".
 std::optional<OrbitColour> orbitColourNamed(std::string_view name);
@@ -25,9 +17,9 @@ const char* orbitColourName(OrbitColour colour);
 // Every name, in the order a listing shows them.
 const std::vector<std::string>& orbitColourNames();
 
-// Refuses a mode that means nothing for the figure: the bifurcation diagram's
-// columns have neither directions, maps nor passes, nor an orbit's length.
-// Throws SettingError ("colour").
+// Refuses a mode that means nothing for the figure (the bifurcation
+// diagram's columns have neither directions, maps nor passes, nor an orbit's
+// length). Throws SettingError ("colour").
 void checkColourFor(const FigureChoice& choice, OrbitColour colour);
 
 // The speeds of the picture's first orbit (as far as the picture follows it),

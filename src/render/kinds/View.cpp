@@ -5,7 +5,6 @@
 
 #include "app/PictureText.h"
 #include "render/image/UsageError.h"
-#include "studies/BifurcationMap.h"
 
 namespace quillon::render {
 
@@ -27,21 +26,6 @@ double quantile(std::vector<double>& values, double part)
 }
 
 }  // namespace
-
-FigurePlane planeOf(const FigureChoice& choice, const Framing& framing)
-{
-    if (const MapFigure* row = choice.figure->mapOrNull())
-        return {row->canvas, CanvasOrigin(framing.scaleWidth(), framing.scaleHeight(), row->canvas)};
-    // The diagram's canvas: X = scale r - offset, Y = 11500 - 11000 x.
-    const BifurcationStart* start = bifurcationStart(static_cast<float>(choice.values.at(0)));
-    if (!start)
-        throw UsageError("the bifurcation diagram starts at 1, 2, 2.9 or 3.4");
-    FigurePlane plane;
-    plane.canvas = {.kx = start->scale, .ky = -11000, .qx = 1, .qy = 1};
-    plane.origin.x = -static_cast<double>(start->offset);
-    plane.origin.y = 11500;
-    return plane;
-}
 
 View windowView(const FigurePlane& plane, const Framing& framing)
 {

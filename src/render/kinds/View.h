@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/CanvasPoint.h"
-#include "render/kinds/FigureChoice.h"
 #include "render/kinds/Framing.h"
 
 namespace quillon::render {
@@ -21,14 +20,14 @@ struct View {
 
 // Where a figure's coordinates land on the window's canvas (1/1440 inch):
 // X = u kx + ox, Y = v ky + oy. For a map figure its canvas mapping; for the
-// bifurcation diagram u is r and v the logistic map's value.
+// bifurcation diagram u is r and v the logistic map's value. (A figure's own
+// plane: planeOf, FigureChoice.h.)
 struct FigurePlane {
     CanvasMap canvas;
     CanvasOrigin origin;
     double canvasX(double u) const { return u * canvas.kx + origin.x; }
     double canvasY(double v) const { return v * canvas.ky + origin.y; }
 };
-FigurePlane planeOf(const FigureChoice& choice, const Framing& framing);
 
 // The view that is the window's framing: zoom 1 about the frame's centre.
 View windowView(const FigurePlane& plane, const Framing& framing);

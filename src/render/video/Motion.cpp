@@ -110,8 +110,8 @@ void checkMotion(const RenderSettings& s, const Motion& motion)
 {
     const RenderFigure& figure = *s.choice.figure;
     if (!motion.morphs.empty()) {
-        if (figure.isBifurcation())
-            throw SettingError("morph", "is for map figures: the bifurcation diagram's start is one of four");
+        if (const auto why = figure.cannot(Ability::Morph))
+            throw SettingError("morph", "is for map figures: " + *why);
         if (s.choice.randomSeed)
             throw SettingError("morph", "slides parameters that are given: draw the figure by --figure and "
                                         "--param, or --caption, not --random");

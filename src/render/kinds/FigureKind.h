@@ -1,0 +1,160 @@
+// What the renderer asks of a kind of figure: its parameters, its plane and
+// framing, how its points are counted, how it is drawn classically, its
+// random draw and its caption. The window's map rows are one kind, the
+// bifurcation diagram's sweep of the logistic map another. Callers ask a
+// kind what it can do and let it do it; they never test which kind it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/CanvasPoint.h"
+#include "app/Orbit.h"
+#include "kernel/CountLanes.h"
+#include "render/kinds/Framing.h"
+#include "render/kinds/View.h"
+
+namespace quillon {
+class Form;
+}
+
+namespace quillon::render {
+
+class FigureOrbit;
+class HeadlessPlatform;
+struct FigureChoice;
+struct RenderFigure;
+
+// The speeds that span a picture's colours: the distance between a point and
+// the one before, on the window's canvas.
+struct ColourRange {
+    double low = 0, high = 1;
+    bool operator==(const ColourRange&) const = default;
+};
+
+// What a figure may be asked to do besides drawing.
+enum class Ability {
+    Passes,      // be drawn for a number of passes
+    RandomDraw,  // have its parameters drawn as the random mode draws them
+    Orbit,       // be followed along one orbit (statistics, framing by the orbit)
+    Morph,       // have its parameters slide across a video
+};
+
+// A stretch of one numbered orbit (a map's orbit, the diagram's column):
+// its points from `from` up to `to`.
+struct OrbitSegment {
+    uint64_t orbit;
+    uint64_t from, to;
+};
+
+// How a request's points are dealt to numbered orbits, and the runs that
+// count them. One is made for each request (see FigureKind::counting).
+class OrbitCounting {
+public:
+    virtual ~OrbitCounting() = default;
+    // The orbits of a picture of `points` in the plan, and the points of each.
+    virtual uint64_t orbitCount(int plan, uint64_t points) const = 0;
+    virtual uint64_t orbitLength(int plan, uint64_t orbit, uint64_t points) const = 0;
+    // The orbits the growing plan has counted whole at `points`: those below
+    // it never grow again.
+    virtual uint64_t wholeOrbitsAt(uint64_t points) const = 0;
+    // The fixed plan's orbits of frame `frame` of `frames` of a picture of
+    // `points` (a still picture is one frame).
+    virtual std::vector<OrbitSegment> fixedPlanFrame(uint64_t points, uint64_t frames, uint64_t frame) const = 0;
+    // The maps a figure of random choices picks among (0: not such a figure).
+    virtual int16_t mapCount() const = 0;
+    // Runs `points` more points of each of the `count` lanes (following the
+    // orbits named), counting them on the grid or, with counting false, only
+    // running them to reach a place of their orbits.
+    virtual void run(CountLane* lanes, const uint64_t* orbits, int count, const HitGrid& grid, uint64_t points,
+                     bool counting) const = 0;
+};
+
+// What a classic drawing is asked for (see ClassicRoutine).
+struct ClassicPlan {
+    Form& form;  // as the figure's command leaves it, drawing on the platform's pic1
+    HeadlessPlatform& platform;
+    const FigureChoice& choice;
+    Framing framing;
+    std::optional<View> view;
+    uint64_t points = 0;
+    std::optional<uint64_t> passes;
+};
+
+// The window's drawing of a figure, run a stretch at a time: it pauses after
+// a given amount of work and goes on from there, so that its caller can tell
+// the progress, show a video's frames and stop it.
+class ClassicRoutine {
+public:
+    virtual ~ClassicRoutine() = default;
+    // Draws on until `work` units of work are done; false once the drawing
+    // has ended by itself.
+    virtual bool drawTo(uint64_t work) = 0;
+    // Units of work done so far (points; the diagram's columns).
+    virtual uint64_t work() const = 0;
+    // The work a video's frames share out, and where the drawing stops.
+    virtual uint64_t totalWork() const = 0;
+    virtual uint64_t endWork() const = 0;
+    // Work between two pauses: a tenth of a millisecond or so.
+    virtual uint64_t pauseEvery() const = 0;
+    virtual uint64_t points() const = 0;
+    // Whether a video's frames due before any work show the empty picture (a
+    // map's do; the diagram's first frames follow its first column).
+    virtual bool framesBeforeWork() const = 0;
+};
+
+class FigureKind {
+public:
+    virtual ~FigureKind() = default;
+
+    // Nothing when the figure can; otherwise why not, as a sentence's start
+    // ("the bifurcation diagram has no passes").
+    virtual std::optional<std::string> cannot(Ability ability) const = 0;
+
+    // Throws UsageError for values the figure does not take.
+    virtual void checkValues(const std::vector<double>& values) const = 0;
+    // The values a caption of the figure shows after its name (from `at`).
+    // Throws UsageError.
+    virtual std::vector<double> valuesOfCaption(const RenderFigure& figure, std::string_view caption,
+                                                size_t at) const = 0;
+    // The form as the figure's command leaves it before drawing, once its
+    // random sequence is set: parameters asked or drawn, surfaces cleared,
+    // caption written.
+    virtual void prepare(Form& form, HeadlessPlatform& platform, const FigureChoice& choice) const = 0;
+    // The values the random mode left in the form (only where it can draw).
+    virtual std::vector<double> drawnValues(const Form& form) const = 0;
+
+    // Where the figure's coordinates land on the window's canvas.
+    virtual FigurePlane plane(const FigureChoice& choice, const Framing& framing) const = 0;
+    // Points of the figure (u, v) that a picture framing it whole shows:
+    // its first orbit's, followed as far as a picture of `orbitPoints` goes.
+    virtual std::vector<std::pair<double, double>> framingPoints(const FigureChoice& choice, uint32_t seed,
+                                                                 uint64_t orbitPoints) const = 0;
+    // The most points so many passes draw (only where it has passes).
+    virtual uint64_t pointsOfPasses(uint64_t passes) const = 0;
+
+    // Throws SettingError ("colour") for a colour that means nothing here.
+    virtual void checkColour(OrbitColour colour) const = 0;
+    // The speeds (on the canvas) that span the colours of a picture coloured
+    // by speed whose orbits are `orbitPoints` long.
+    virtual ColourRange speedRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
+                                   const FigurePlane& plane) const = 0;
+
+    // The first orbit of a picture with the pass colours' seed (only where
+    // it can be followed).
+    virtual FigureOrbit orbit(const FigureChoice& choice, uint32_t seed) const = 0;
+
+    // The counting of a request: the form's orbit as the command leaves it,
+    // where points land, and the counted grid's width.
+    virtual std::unique_ptr<OrbitCounting> counting(const FigureChoice& choice, const PixelMapping& mapping,
+                                                    int width) const = 0;
+    // The classic drawing of a plan.
+    virtual std::unique_ptr<ClassicRoutine> classic(const ClassicPlan& plan) const = 0;
+};
+
+}  // namespace quillon::render

@@ -1,0 +1,168 @@
+// The catalog of the renderer's figures: the window's map rows in menu order,
+// each a figure of the map kind, and the bifurcation diagram, the sweep.
+#include <cctype>
+#include <map>
+#include <sstream>
+
+#include "app/FigureCatalog.h"
+#include "app/Form.h"
+#include "render/kinds/FigureChoice.h"
+#include "render/kinds/MapKind.h"
+#include "render/kinds/SweepKind.h"
+#include "runtime/NumberFormat.h"
+#include "studies/BifurcationMap.h"
+
+namespace quillon::render {
+
+namespace {
+
+// Names compare without case, blanks and punctuation: "Eqn 8A" = "eqn8a" = "Eqn(8A)".
+std::string key(std::string_view name)
+{
+    std::string out;
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Names people use besides the program's own.
+const std::map<std::string, std::vector<std::string>> kExtraAliases = {
+    {"mnuLOR", {"lorenz", "lorenz-xy"}}, {"mnuLOR2", {"lorenz-xz"}}, {"mnuLOR3", {"lorenz-yz"}},
+    {"mnuSierpi", {"sierpinski"}},       {"mnuHop1", {"hopalong-1"}}, {"mnuBIF", {"bif", "logistic-bifurcation"}},
+};
+
+RenderFigure mapFigure(const CatalogFigure& c)
+{
+    RenderFigure f;
+    f.name = plainCaption(c.entry->caption);
+    f.item = c.item;
+    f.menu = plainCaption(menuEntry(c.entry->parent)->caption);
+    f.captionPrefix = c.figure->captionPrefix;
+    f.inSlideShow = c.inSlideShow;
+    f.kind = std::make_shared<MapKind>(*c.figure);
+    for (int k = 0; k < c.figure->parameterCount; ++k) {
+        const FigureParameter& p = c.figure->parameters[k];
+        f.parameters.push_back({.label = parameterLabel(p.label),
+                                .defaultValue = p.defaultValue,
+                                .randomScale = p.randomScale,
+                                .randomOffset = p.randomOffset,
+                                .randomWhole = p.randomWhole,
+                                .single = p.singleField != nullptr});
+    }
+    f.aliases = {f.item.substr(3), trimmedText(f.captionPrefix), c.figure->promptTitle};
+    return f;
+}
+
+RenderFigure sweepFigure()
+{
+    RenderFigure f;
+    f.name = plainCaption(menuEntry("mnuBIF")->caption);
+    f.item = "mnuBIF";
+    f.menu = plainCaption(menuEntry("mnuSpecial")->caption);
+    f.captionPrefix = SweepKind::kCaption;
+    f.kind = std::make_shared<SweepKind>();
+    RenderParameter start{.label = "start", .defaultValue = 1};
+    for (const BifurcationStart& s : bifurcationStarts())
+        start.choices.push_back(*NumberFormat(".").parse(NumberFormat(".").singleText(s.start)));
+    f.parameters.push_back(start);
+    f.aliases = {"BIF"};
+    return f;
+}
+
+std::vector<RenderFigure> buildFigures()
+{
+    std::vector<RenderFigure> out;
+    for (const CatalogFigure& c : figureCatalog())
+        out.push_back(mapFigure(c));
+    out.push_back(sweepFigure());
+    for (RenderFigure& f : out)
+        if (const auto extra = kExtraAliases.find(f.item); extra != kExtraAliases.end())
+            f.aliases.insert(f.aliases.end(), extra->second.begin(), extra->second.end());
+    return out;
+}
+
+// Name keys first, then aliases where they name one figure only.
+std::map<std::string, const RenderFigure*> buildIndex(const std::vector<RenderFigure>& figures)
+{
+    std::map<std::string, const RenderFigure*> index;
+    std::map<std::string, int> aliasUses;
+    for (const RenderFigure& f : figures) {
+        index[key(f.name)] = &f;
+        for (const std::string& alias : f.aliases)
+            ++aliasUses[key(alias)];
+    }
+    for (const RenderFigure& f : figures)
+        for (const std::string& alias : f.aliases) {
+            const std::string k = key(alias);
+            if (!k.empty() && aliasUses[k] == 1 && !index.count(k))
+                index[k] = &f;
+        }
+    return index;
+}
+
+// "1, 2, 2.9 or 3.4"
+std::string choicesText(const std::vector<double>& choices, const NumberFormat& numbers)
+{
+    std::string text;
+    for (size_t k = 0; k < choices.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == choices.size() ? " or " : ", ") + numbers.text(choices[k]);
+    return text;
+}
+
+}  // namespace
+
+const std::vector<RenderFigure>& renderFigures()
+{
+    static const std::vector<RenderFigure> figures = buildFigures();
+    return figures;
+}
+
+const RenderFigure* findFigure(std::string_view name)
+{
+    static const auto index = buildIndex(renderFigures());
+    const auto found = index.find(key(name));
+    return found == index.end() ? nullptr : found->second;
+}
+
+const RenderFigure* slideFigure(uint32_t seed)
+{
+    Rnd rnd(seed);
+    const MapFigure* picked = &Form::pickSlide(rnd);
+    for (const RenderFigure& f : renderFigures())
+        if (f.item == picked->item)
+            return &f;
+    return nullptr;
+}
+
+std::string figureListText()
+{
+    const NumberFormat numbers(".");
+    const auto shortText = [&](double v) { return numbers.text(v); };
+    std::ostringstream out;
+    for (const RenderFigure& f : renderFigures()) {
+        out << f.name << "  (" << f.menu << " menu" << (f.inSlideShow ? ", in the slide show" : "")
+            << ")\n    caption: \"" << f.captionPrefix << "\"\n";
+        const bool random = f.can(Ability::RandomDraw);
+        for (const RenderParameter& p : f.parameters) {
+            out << "    " << p.label << " = " << shortText(p.defaultValue);
+            if (!p.choices.empty() || !random) {
+                out << "  (" << choicesText(p.choices, numbers) << (random ? ")\n" : "; no random mode)\n");
+                continue;
+            }
+            const double from = p.randomOffset;
+            const double to = p.randomOffset + p.randomScale;
+            if (p.randomWhole)
+                out << "  random: a whole number from " << shortText(from) << " to " << shortText(to - 1) << "\n";
+            else if (p.randomScale >= 0)
+                out << "  random: from " << shortText(from) << " up to " << shortText(to) << "\n";
+            else
+                out << "  random: from above " << shortText(to) << " up to " << shortText(from) << "\n";
+        }
+        if (f.parameters.empty())
+            out << "    (no parameters)\n";
+    }
+    return out.str();
+}
+
+}  // namespace quillon::render

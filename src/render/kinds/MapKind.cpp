@@ -1,0 +1,248 @@
+#include "render/kinds/MapKind.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/Form.h"
+#include "app/PassRunner.h"
+#include "render/image/UsageError.h"
+#include "render/kinds/FigureChoice.h"
+#include "render/kinds/FigureOrbit.h"
+#include "render/kinds/HeadlessPlatform.h"
+#include "render/kinds/OrbitPlan.h"
+
+namespace quillon::render {
+
+namespace {
+
+// The points of an orbit looked at to frame or colour it: past the way in,
+// every so many, up to a few hundred thousand.
+constexpr uint64_t kSettle = 1000, kSample = 200'000;
+
+// Calls look(orbit) at every sampled point of the picture's first orbit.
+template <typename Look>
+void sampleOrbit(FigureOrbit orbit, uint64_t orbitPoints, Look&& look)
+{
+    const uint64_t steps = std::max(kSettle + kSample, orbitPoints);
+    const uint64_t every = std::max<uint64_t>(1, (steps - kSettle) / kSample);
+    for (uint64_t k = 0; k < steps && !orbit.ended(); ++k) {
+        orbit.step();
+        look(orbit, k >= kSettle && (k - kSettle) % every == 0);
+    }
+}
+
+// The range spans at least this much of the canvas, so that an orbit that
+// barely moves does not turn its rounding into colours.
+constexpr double kLeastSpan = 1e-6;
+
+// The points of a picture dealt to the orbits of its plan.
+class MapCounting final : public OrbitCounting {
+public:
+    explicit MapCounting(const MapFigure& row) : row_(row) {}
+
+    uint64_t orbitCount(int plan, uint64_t points) const override { return render::orbitCount(plan, points); }
+    uint64_t orbitLength(int plan, uint64_t orbit, uint64_t points) const override
+    {
+        return render::orbitLength(plan, orbit, points);
+    }
+    uint64_t wholeOrbitsAt(uint64_t points) const override { return points / kGrowingOrbitLength; }
+    std::vector<OrbitSegment> fixedPlanFrame(uint64_t points, uint64_t frames, uint64_t frame) const override
+    {
+        // Every frame has as many orbits as its own points would have, so that
+        // a frame's orbits are all of a still picture.
+        const uint64_t perFrame = render::orbitCount(kFixedPlan, (points + frames - 1) / frames);
+        const uint64_t orbits = perFrame * frames;
+        std::vector<OrbitSegment> segments;
+        for (uint64_t k = frame * perFrame; k < (frame + 1) * perFrame; ++k)
+            segments.push_back({k, 0, points / orbits + (k < points % orbits ? 1 : 0)});
+        return segments;
+    }
+    int16_t mapCount() const override { return row_.mapCount; }
+    void run(CountLane* lanes, const uint64_t*, int count, const HitGrid& grid, uint64_t points,
+             bool counting) const override
+    {
+        row_.countLanes(lanes, count, grid, points, counting);
+    }
+
+private:
+    const MapFigure& row_;
+};
+
+// The window's drawing routine with the renderer for its window: each point
+// goes on pic1 in its pass colour as the window draws it, and the routine
+// pauses after a given point, to go on from there. With passes, it halts at
+// the end of the last.
+struct ClassicHost {
+    Form& form;
+    const MapFigure& row;
+    std::optional<uint64_t> passes;
+    uint64_t points = 0;  // drawn so far
+    uint64_t pause = 0;   // the point after which the routine pauses
+    uint64_t pass = 0;
+    int lastIter = std::numeric_limits<int>::max();
+    bool halt = false;
+
+    static bool resetPending() { return false; }
+    bool halted() const { return halt; }
+    void starting(const MapFigure& f) const
+    {
+        if (f.windowStart)
+            f.windowStart(form);
+    }
+    static void started(Orbit&) {}
+    bool point(double u, double v)
+    {
+        form.plotOnSurfaces(u, v, row.canvas);
+        ++points;
+        if (passes) {
+            if (form.iter < lastIter)
+                ++pass;
+            lastIter = form.iter;
+            if (pass >= *passes && form.iter == row.passLength - 1)
+                halt = true;
+        }
+        return points < pause;
+    }
+};
+
+class MapRoutine final : public ClassicRoutine {
+public:
+    MapRoutine(const MapFigure& row, const ClassicPlan& plan)
+        : row_(row), form_(plan.form), host_{.form = plan.form, .row = row, .passes = plan.passes},
+          total_(plan.points), end_(plan.passes ? std::numeric_limits<uint64_t>::max() : plan.points)
+    {
+    }
+    bool drawTo(uint64_t work) override
+    {
+        host_.pause = work;
+        runPassesInto(row_, form_, cursor_, host_);
+        return cursor_.at != PassCursor::At::Ended;
+    }
+    uint64_t work() const override { return host_.points; }
+    uint64_t totalWork() const override { return total_; }
+    uint64_t endWork() const override { return end_; }
+    uint64_t pauseEvery() const override { return 4096; }
+    uint64_t points() const override { return host_.points; }
+    bool framesBeforeWork() const override { return true; }
+
+private:
+    const MapFigure& row_;
+    Form& form_;
+    ClassicHost host_;
+    PassCursor cursor_;
+    const uint64_t total_, end_;
+};
+
+}  // namespace
+
+std::vector<double> MapKind::valuesOfCaption(const RenderFigure& figure, std::string_view text, size_t pos) const
+{
+    // Each label in order, then the number up to the next label or the end.
+    const std::string caption(text);
+    std::vector<double> values;
+    const auto labelOf = [&](int k) { return trimmedText(row_.parameters[k].label); };
+    for (int k = 0; k < row_.parameterCount; ++k) {
+        const std::string label = labelOf(k);
+        const size_t at = caption.find(label, pos);
+        if (at == std::string::npos || !trimmedText(caption.substr(pos, at - pos)).empty())
+            throw UsageError("the caption " + quotedText(caption, 80) + " lacks \"" + label + "\"");
+        pos = at + label.size();
+        size_t end = caption.size();
+        if (k + 1 < row_.parameterCount) {
+            end = caption.find(labelOf(k + 1), pos);
+            if (end == std::string::npos)
+                end = caption.size();
+        }
+        const std::string number = trimmedText(caption.substr(pos, end - pos));
+        const auto value = captionNumber(number);
+        if (!value)
+            throw UsageError(quotedText(number, 80) + " in the caption is not a number");
+        values.push_back(parameterValue(figure.parameters[static_cast<size_t>(k)], *value));
+        pos = end;
+    }
+    if (!trimmedText(caption.substr(pos)).empty())
+        throw UsageError("the caption " + quotedText(caption, 80) + " goes on after its last value");
+    return values;
+}
+
+void MapKind::prepare(Form& form, HeadlessPlatform&, const FigureChoice&) const { form.prepareMapCommand(row_); }
+
+std::vector<double> MapKind::drawnValues(const Form& form) const
+{
+    std::vector<double> values;
+    for (int k = 0; k < row_.parameterCount; ++k) {
+        const FigureParameter& p = row_.parameters[k];
+        values.push_back(p.field ? form.*p.field : static_cast<double>(form.*p.singleField));
+    }
+    return values;
+}
+
+FigurePlane MapKind::plane(const FigureChoice&, const Framing& framing) const
+{
+    return {row_.canvas, CanvasOrigin(framing.scaleWidth(), framing.scaleHeight(), row_.canvas)};
+}
+
+std::vector<std::pair<double, double>> MapKind::framingPoints(const FigureChoice& choice, uint32_t seed,
+                                                              uint64_t orbitPoints) const
+{
+    // An orbit that wanders on goes as far in the picture as its orbits are long.
+    std::vector<std::pair<double, double>> points;
+    sampleOrbit(orbit(choice, seed), orbitPoints, [&](const FigureOrbit& o, bool sampled) {
+        if (sampled)
+            points.emplace_back(o.u(), o.v());
+    });
+    return points;
+}
+
+uint64_t MapKind::pointsOfPasses(uint64_t passes) const
+{
+    return passes * static_cast<uint64_t>(row_.passLength) * std::max<int>(1, row_.orbits.count) *
+           std::max<int>(1, row_.steps.count);
+}
+
+ColourRange MapKind::speedRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
+                                const FigurePlane& plane) const
+{
+    // From the 1st to the 99th hundredth, so that a few leaps do not wash the
+    // others out.
+    std::vector<double> speeds;
+    double lastU = 0, lastV = 0;
+    sampleOrbit(orbit(choice, seed), orbitPoints, [&](const FigureOrbit& o, bool sampled) {
+        const double dx = (o.u() - lastU) * plane.canvas.kx, dy = (o.v() - lastV) * plane.canvas.ky;
+        const double d = std::sqrt(dx * dx + dy * dy);  // as the counting measures it
+        lastU = o.u();
+        lastV = o.v();
+        if (sampled && std::isfinite(d))
+            speeds.push_back(d);
+    });
+    if (speeds.empty())
+        return {};
+    const auto at = [&](double part) {
+        const auto k = static_cast<std::ptrdiff_t>(part * static_cast<double>(speeds.size() - 1));
+        std::nth_element(speeds.begin(), speeds.begin() + k, speeds.end());
+        return speeds[static_cast<size_t>(k)];
+    };
+    const double low = at(0.01), high = at(0.99);
+    return {low, std::max(high, low + kLeastSpan)};
+}
+
+FigureOrbit MapKind::orbit(const FigureChoice& choice, uint32_t seed) const
+{
+    HeadlessPlatform platform(15360, 11520);  // the form needs a drawing area; nothing is drawn
+    Form form(platform);
+    prepareForm(form, platform, choice, seed);
+    return FigureOrbit(row_, form);
+}
+
+std::unique_ptr<OrbitCounting> MapKind::counting(const FigureChoice&, const PixelMapping&, int) const
+{
+    return std::make_unique<MapCounting>(row_);
+}
+
+std::unique_ptr<ClassicRoutine> MapKind::classic(const ClassicPlan& plan) const
+{
+    return std::make_unique<MapRoutine>(row_, plan);
+}
+
+}  // namespace quillon::render
