@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "app/Orbit.h"
 
 namespace quillon {
 
 class Form;
+class NumberFormat;
 struct CountLane;
 struct HitGrid;
 
@@ -128,5 +130,17 @@ constexpr MapFigure onMenu(const char* item, const char* menuCaption, int16_t sl
 
 // For figures whose step already stored the point it draws.
 inline void stayInPlace(Orbit&) {}
+
+// What a figure's command does with its parameters, written once for the
+// window and the renderer: the random mode's draw of every parameter from the
+// orbit's Rnd; an answer stored as a prompt stores it (a Single rounded, and
+// nothing stored where it cannot be one); a parameter's value, and its text
+// as the caption shows it; the whole caption.
+void drawParameter(const FigureParameter& parameter, Orbit& orbit);
+void drawParameters(const MapFigure& figure, Orbit& orbit);
+void storeAnswer(const FigureParameter& parameter, Orbit& orbit, double value);
+double parameterValue(const FigureParameter& parameter, const Orbit& orbit);
+std::string parameterText(const FigureParameter& parameter, const Orbit& orbit, const NumberFormat& numbers);
+std::string figureCaption(const MapFigure& figure, const Orbit& orbit, const NumberFormat& numbers);
 
 }  // namespace quillon

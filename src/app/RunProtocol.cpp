@@ -75,47 +75,88 @@ void Form::promptInto(double& field, const std::string& prompt, const std::strin
         field = *value;
 }
 
+namespace {
+
+// A Single field takes a number only where a Single can hold it.
+void storeSingle(float& field, double value)
+{
+    if (const auto single = toSingle(value))
+        field = *single;
+}
+
+}  // namespace
+
 void Form::promptInto(float& field, const std::string& prompt, const std::string& title,
                       double defaultValue)
 {
     const std::string answer = platform_.inputBox(prompt, title, numbers_.text(defaultValue));
     if (const auto value = numbers_.parse(answer))
-        if (const auto single = toSingle(*value))
-            field = *single;
+        storeSingle(field, *value);
+}
+
+void drawParameter(const FigureParameter& p, Orbit& orbit)
+{
+    const float r = orbit.rnd.next();
+    const double value = p.randomWhole ? static_cast<double>(Int(r * static_cast<float>(p.randomScale)) +
+                                                             static_cast<float>(p.randomOffset))
+                                       : static_cast<double>(r) * p.randomScale + p.randomOffset;
+    if (p.field)
+        orbit.*p.field = value;
+    else
+        orbit.*p.singleField = static_cast<float>(value);
+}
+
+void drawParameters(const MapFigure& figure, Orbit& orbit)
+{
+    for (int k = 0; k < figure.parameterCount; ++k)
+        drawParameter(figure.parameters[k], orbit);
+}
+
+void storeAnswer(const FigureParameter& p, Orbit& orbit, double value)
+{
+    if (p.field)
+        orbit.*p.field = value;
+    else
+        storeSingle(orbit.*p.singleField, value);
+}
+
+double parameterValue(const FigureParameter& p, const Orbit& orbit)
+{
+    return p.field ? orbit.*p.field : static_cast<double>(orbit.*p.singleField);
+}
+
+std::string parameterText(const FigureParameter& p, const Orbit& orbit, const NumberFormat& numbers)
+{
+    return p.field ? numbers.text(orbit.*p.field) : numbers.singleText(orbit.*p.singleField);
+}
+
+std::string figureCaption(const MapFigure& figure, const Orbit& orbit, const NumberFormat& numbers)
+{
+    std::string caption = figure.captionPrefix;
+    for (int k = 0; k < figure.parameterCount; ++k)
+        caption += figure.parameters[k].label + parameterText(figure.parameters[k], orbit, numbers);
+    return caption;
 }
 
 void Form::obtainParameters(const MapFigure& figure)
 {
     for (int k = 0; k < figure.parameterCount; ++k) {
         const FigureParameter& p = figure.parameters[k];
-        if (randomMode != 0) {
-            if (p.field)
-                promptInto(this->*p.field, p.prompt, figure.promptTitle, p.defaultValue);
-            else
-                promptInto(this->*p.singleField, p.prompt, figure.promptTitle, p.defaultValue);
-            continue;
-        }
-        const float r = rnd.next();
-        const double value =
-            p.randomWhole
-                ? static_cast<double>(Int(r * static_cast<float>(p.randomScale)) +
-                                      static_cast<float>(p.randomOffset))
-                : static_cast<double>(r) * p.randomScale + p.randomOffset;
-        if (p.field)
-            this->*p.field = value;
+        if (randomMode == 0)
+            drawParameter(p, *this);
+        else if (p.field)
+            promptInto(this->*p.field, p.prompt, figure.promptTitle, p.defaultValue);
         else
-            this->*p.singleField = static_cast<float>(value);
+            promptInto(this->*p.singleField, p.prompt, figure.promptTitle, p.defaultValue);
     }
 }
 
 void Form::writeCaption(const MapFigure& figure)
 {
+    // Each parameter appended in turn, as the window's caption grows.
     platform_.setCaption(figure.captionPrefix);
-    for (int k = 0; k < figure.parameterCount; ++k) {
-        const FigureParameter& p = figure.parameters[k];
-        appendToCaption(p.label, p.field ? numbers_.text(this->*p.field)
-                                         : numbers_.singleText(this->*p.singleField));
-    }
+    for (int k = 0; k < figure.parameterCount; ++k)
+        appendToCaption(figure.parameters[k].label, parameterText(figure.parameters[k], *this, numbers_));
 }
 
 void Form::runMapCommand(const MapFigure& figure)

@@ -46,53 +46,64 @@ public:
     QtSurface picture;
 };
 
-TEST(ClassicPicture, EqualsTheWindowsPic1PixelForPixel)
+// The window's pic1 after `points` points of the item's command from a form
+// whose Rnd starts at `seed`, with the prompts' defaults or in random mode;
+// and the renderer's classic picture of the same: the same caption, pixel for
+// pixel.
+void expectTheWindowsPicture(const char* item, bool random, uint32_t seed)
 {
-    // One figure of every family, with its prompts' defaults; pic1 as a window of
-    // 1024 x 768 drawing pixels under a menu bar leaves it.
-    const char* const figures[] = {"mnuHenon", "mnuHop1", "mnuMartin", "mnuThreeply", "mnuE1",
-                                   "mnuCrown",  "mnuDIA",  "mnuSierpi", "mnuLOR"};
+    SCOPED_TRACE(std::string(item) + (random ? " random" : " defaults"));
     const QSize pic1(1028, 791);
     const uint64_t points = 60'000;
-    const uint32_t seed = 321;
-    for (const char* item : figures) {
-        SCOPED_TRACE(item);
-        PicturePlatform window(pic1, 15360, 11520);
-        Form form(window);
-        form.rnd.reseed(seed);
-        form.randomMode = 1;
-        window.at(points, [] { throw Stop{}; });
-        const MenuEntry* entry = nullptr;
-        for (const MenuEntry& e : menuTable())
-            if (std::string(e.name) == item)
-                entry = &e;
-        ASSERT_NE(entry, nullptr);
-        EXPECT_THROW(form.run(entry->command), Stop);
+    PicturePlatform window(pic1, 15360, 11520);
+    Form form(window);
+    form.rnd.reseed(seed);
+    form.randomMode = random ? 0 : 1;
+    window.at(points, [] { throw Stop{}; });
+    const MenuEntry* entry = nullptr;
+    for (const MenuEntry& e : menuTable())
+        if (std::string(e.name) == item)
+            entry = &e;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_THROW(form.run(entry->command), Stop);
 
-        const render::RenderFigure* figure = nullptr;
-        for (const render::RenderFigure& f : render::renderFigures())
-            if (f.item == item)
-                figure = &f;
-        ASSERT_NE(figure, nullptr);
-        render::ClassicRequest request{.choice = render::chooseFigure(figure->name, {}),
-                                       .framing = {.width = pic1.width(), .height = pic1.height()},
-                                       .points = points,
-                                       .seed = seed};
-        const render::ClassicPicture drawn = render::drawClassic(request);
-        EXPECT_EQ(drawn.caption, window.currentCaption);
-        ASSERT_EQ(drawn.width, pic1.width());
-        ASSERT_EQ(drawn.height, pic1.height());
-        const QImage& image = window.picture.image();
-        int lit = 0, differ = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const Rgb want = image.pixel(x, y) & 0xFFFFFFu;
-                lit += want != 0;
-                differ += drawn.pixels[static_cast<size_t>(y) * drawn.width + x] != want;
-            }
-        EXPECT_GT(lit, 200);
-        EXPECT_EQ(differ, 0);
-    }
+    const render::RenderFigure* figure = nullptr;
+    for (const render::RenderFigure& f : render::renderFigures())
+        if (f.item == item)
+            figure = &f;
+    ASSERT_NE(figure, nullptr);
+    render::ClassicRequest request{.choice = random ? render::drawRandom(figure, seed)
+                                                    : render::chooseFigure(figure->name, {}),
+                                   .framing = {.width = pic1.width(), .height = pic1.height()},
+                                   .points = points,
+                                   .seed = seed};
+    const render::ClassicPicture drawn = render::drawClassic(request);
+    EXPECT_EQ(drawn.caption, window.currentCaption);
+    ASSERT_EQ(drawn.width, pic1.width());
+    ASSERT_EQ(drawn.height, pic1.height());
+    const QImage& image = window.picture.image();
+    int lit = 0, differ = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const Rgb want = image.pixel(x, y) & 0xFFFFFFu;
+            lit += want != 0;
+            differ += drawn.pixels[static_cast<size_t>(y) * drawn.width + x] != want;
+        }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(ClassicPicture, EqualsTheWindowsPic1PixelForPixel)
+{
+    // One figure of every family, with its prompts' defaults and drawn at
+    // random; pic1 as a window of 1024 x 768 drawing pixels under a menu bar
+    // leaves it.
+    for (const char* item : {"mnuHenon", "mnuHop1", "mnuMartin", "mnuThreeply", "mnuE1", "mnuCrown", "mnuDIA",
+                             "mnuSierpi", "mnuLOR"})
+        expectTheWindowsPicture(item, false, 321);
+    for (const auto& [item, seed] : std::initializer_list<std::pair<const char*, uint32_t>>{
+             {"mnuHenon", 7}, {"mnuTree", 12}, {"mnuE8", 4242}, {"mnuLOR2", 99}, {"mnuComet", 5}})
+        expectTheWindowsPicture(item, true, seed);
 }
 
 TEST(ClassicPicture, TheWindowsPngSaveIsAPictureTheRendererReplays)

@@ -12,8 +12,6 @@
 
 #include <sys/mman.h>
 
-#include "app/Form.h"
-#include "render/kinds/HeadlessPlatform.h"
 
 namespace quillon::render {
 
@@ -138,12 +136,10 @@ DensityCounter::DensityCounter(const CountRequest& request)
     if (band_.top < 0 || band_.top >= band_.bottom || band_.bottom > height_)
         throw std::invalid_argument("no band of rows " + std::to_string(band_.top) + " to " +
                                     std::to_string(band_.bottom) + " in a grid of " + std::to_string(height_));
-    // The form as the command leaves it before drawing; every orbit starts from it.
-    HeadlessPlatform platform(request.framing.scaleWidth(), request.framing.scaleHeight());
-    Form form(platform);
-    prepareForm(form, platform, request.choice, request.seed);
-    caption_ = platform.caption();
-    prepared_ = form;
+    // The orbit as the command leaves it before drawing; every orbit starts from it.
+    FigureStart start = figureStart(request.choice, request.seed);
+    caption_ = std::move(start.caption);
+    prepared_ = start.orbit;
     total_ = CountGrids(static_cast<size_t>(width_) * band_.rows(), request.colour);
 }
 

@@ -61,9 +61,14 @@ ClassicPicture drawClassic(const ClassicRequest& request, const Control& control
     if (request.view)
         platform.setView(viewGrid(planeOf(request.choice, request.framing), request.framing, 1, *request.view));
     platform.setBackground(request.background);
+    // The form as the figure's command leaves it: its orbit, cleared surfaces
+    // and its caption.
     Form form(platform);
-    prepareForm(form, platform, request.choice, request.seed);
-    picture.caption = platform.caption();
+    const FigureStart start = figureStart(request.choice, request.seed);
+    static_cast<Orbit&>(form) = start.orbit;
+    form.clearSurfaces();
+    platform.setCaption(start.caption);
+    picture.caption = start.caption;
 
     const auto routine = request.choice.figure->kindOf().classic({.form = form,
                                                                   .platform = platform,

@@ -1,9 +1,8 @@
 #include "render/kinds/FigureChoice.h"
 
-#include "app/Form.h"
 #include "render/image/UsageError.h"
-#include "render/kinds/HeadlessPlatform.h"
 #include "runtime/Numeric.h"
+#include "runtime/NumberFormat.h"
 
 namespace quillon::render {
 
@@ -22,14 +21,6 @@ std::string key(std::string_view name)
             out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
-
-// A form as the figure's command leaves it, on a drawing area of the
-// window's largest framing; nothing is drawn.
-struct PreparedForm {
-    HeadlessPlatform platform{15360, 11520};
-    Form form{platform};
-    PreparedForm(const FigureChoice& choice, uint32_t colourSeed) { prepareForm(form, platform, choice, colourSeed); }
-};
 
 }  // namespace
 
@@ -128,22 +119,18 @@ FigurePlane planeOf(const FigureChoice& choice, const Framing& framing)
     return choice.figure->kindOf().plane(choice, framing);
 }
 
-void prepareForm(Form& form, HeadlessPlatform& platform, const FigureChoice& choice, uint32_t colourSeed)
+FigureStart figureStart(const FigureChoice& choice, uint32_t colourSeed)
 {
-    form.stopFlag = 0;
+    FigureStart start;
     if (choice.randomSeed) {
-        form.rnd.reseed(*choice.randomSeed);
+        start.orbit.rnd.reseed(*choice.randomSeed);
         if (choice.pickedAsSlide)
-            form.rnd.next();
-        form.randomMode = 0;
+            start.orbit.rnd.next();  // the slide show's pick
     } else {
-        form.rnd.reseed(colourSeed);
-        form.randomMode = 1;
-        platform.answers.clear();
-        for (const double value : choice.values)
-            platform.answers.push_back(roundTripText(value));
+        start.orbit.rnd.reseed(colourSeed);
     }
-    choice.figure->kindOf().prepare(form, platform, choice);
+    start.caption = choice.figure->kindOf().prepare(choice, start.orbit);
+    return start;
 }
 
 FigureChoice drawRandom(const RenderFigure* figure, uint32_t seed)
@@ -155,13 +142,12 @@ FigureChoice drawRandom(const RenderFigure* figure, uint32_t seed)
     }
     if (const auto why = choice.figure->cannot(Ability::RandomDraw))
         throw UsageError(*why);
-    const PreparedForm prepared(choice, 0);
-    choice.values = choice.figure->kindOf().drawnValues(prepared.form);
+    choice.values = choice.figure->kindOf().drawnValues(figureStart(choice, 0).orbit);
     return choice;
 }
 
-uint32_t seedAfter(const FigureChoice& drawn) { return PreparedForm(drawn, 0).form.rnd.state(); }
+uint32_t seedAfter(const FigureChoice& drawn) { return figureStart(drawn, 0).orbit.rnd.state(); }
 
-std::string captionOf(const FigureChoice& choice) { return PreparedForm(choice, 0).platform.caption(); }
+std::string captionOf(const FigureChoice& choice) { return figureStart(choice, 0).caption; }
 
 }  // namespace quillon::render

@@ -10,14 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/Orbit.h"
 #include "app/PictureText.h"
 #include "render/kinds/Figure.h"
 #include "render/kinds/Framing.h"
 #include "render/kinds/View.h"
-
-namespace quillon {
-class Form;
-}
 
 namespace quillon::render {
 
@@ -45,12 +42,15 @@ uint32_t seedAfter(const FigureChoice& drawn);
 // Where the choice's coordinates land on the window's canvas at the framing.
 FigurePlane planeOf(const FigureChoice& choice, const Framing& framing);
 
-// Sets a form up as the figure's command does before its drawing: parameters
-// (answered, or drawn from the random seed), cleared surfaces, caption. The
-// pass colours then follow from the seed, or from colourSeed when the
-// parameters were given.
-void prepareForm(Form& form, HeadlessPlatform& platform, const FigureChoice& choice,
-                 uint32_t colourSeed);
+// The figure as its command leaves it before drawing: the orbit, with the
+// parameters given or drawn from the random seed, its Rnd where the command
+// leaves it (the pass colours follow from there, or from colourSeed when the
+// parameters were given); and the caption it writes.
+struct FigureStart {
+    Orbit orbit;
+    std::string caption;
+};
+FigureStart figureStart(const FigureChoice& choice, uint32_t colourSeed);
 
 // The caption the program writes for the choice (decimal point in the locale's
 // form as the window shows it).

@@ -122,12 +122,12 @@ public:
     // Throws UsageError.
     virtual std::vector<double> valuesOfCaption(const RenderFigure& figure, std::string_view caption,
                                                 size_t at) const = 0;
-    // The form as the figure's command leaves it before drawing, once its
-    // random sequence is set: parameters asked or drawn, surfaces cleared,
-    // caption written.
-    virtual void prepare(Form& form, HeadlessPlatform& platform, const FigureChoice& choice) const = 0;
-    // The values the random mode left in the form (only where it can draw).
-    virtual std::vector<double> drawnValues(const Form& form) const = 0;
+    // The orbit as the figure's command leaves it before drawing, once its
+    // random sequence is set: the parameters given, or drawn from the Rnd
+    // where the choice was drawn at random. The caption it writes.
+    virtual std::string prepare(const FigureChoice& choice, Orbit& orbit) const = 0;
+    // The values the random mode left in the orbit (only where it can draw).
+    virtual std::vector<double> drawnValues(const Orbit& orbit) const = 0;
 
     // Where the figure's coordinates land on the window's canvas.
     virtual FigurePlane plane(const FigureChoice& choice, const Framing& framing) const = 0;

@@ -47,11 +47,9 @@ void HeadlessPlatform::setBackColor(Surface surface, Rgb color)
 std::string HeadlessPlatform::inputBox(const std::string&, const std::string&,
                                        const std::string& defaultText)
 {
-    if (answers.empty())
-        return defaultText;
-    std::string answer = std::move(answers.front());
-    answers.pop_front();
-    return answer;
+    // The renderer sets a figure's parameters itself (figureStart): a box
+    // asked anyway takes its default.
+    return defaultText;
 }
 
 MessageBoxAnswer HeadlessPlatform::messageBox(const MessageBoxRequest& request)
@@ -59,6 +57,12 @@ MessageBoxAnswer HeadlessPlatform::messageBox(const MessageBoxRequest& request)
     // Number files are not wanted here.
     return request.buttons == MessageBoxRequest::Buttons::YesNo ? MessageBoxAnswer::No
                                                                 : MessageBoxAnswer::Ok;
+}
+
+const NumberFormat& HeadlessPlatform::windowNumbers()
+{
+    static const NumberFormat numbers(HeadlessPlatform(1, 1).decimalSeparator());
+    return numbers;
 }
 
 std::string HeadlessPlatform::decimalSeparator() const

@@ -11,6 +11,7 @@
 
 #include "app/CanvasPoint.h"
 #include "app/Platform.h"
+#include "runtime/NumberFormat.h"
 
 namespace quillon::render {
 
@@ -25,7 +26,8 @@ public:
     // pic1 shows a view of its own instead of the drawing area's extents.
     void setView(const ViewGrid& view) { view_ = view; }
 
-    std::deque<std::string> answers;  // input boxes, in the order asked
+    // Numbers as the window shows them: the decimal separator of the user's locale.
+    static const NumberFormat& windowNumbers();
 
     double outerWidth() const override { return scaleWidth(); }
     double outerHeight() const override { return scaleHeight(); }

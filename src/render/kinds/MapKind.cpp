@@ -166,15 +166,21 @@ std::vector<double> MapKind::valuesOfCaption(const RenderFigure& figure, std::st
     return values;
 }
 
-void MapKind::prepare(Form& form, HeadlessPlatform&, const FigureChoice&) const { form.prepareMapCommand(row_); }
+std::string MapKind::prepare(const FigureChoice& choice, Orbit& orbit) const
+{
+    if (choice.randomSeed)
+        drawParameters(row_, orbit);
+    else
+        for (int k = 0; k < row_.parameterCount; ++k)
+            storeAnswer(row_.parameters[k], orbit, choice.values.at(static_cast<size_t>(k)));
+    return figureCaption(row_, orbit, HeadlessPlatform::windowNumbers());
+}
 
-std::vector<double> MapKind::drawnValues(const Form& form) const
+std::vector<double> MapKind::drawnValues(const Orbit& orbit) const
 {
     std::vector<double> values;
-    for (int k = 0; k < row_.parameterCount; ++k) {
-        const FigureParameter& p = row_.parameters[k];
-        values.push_back(p.field ? form.*p.field : static_cast<double>(form.*p.singleField));
-    }
+    for (int k = 0; k < row_.parameterCount; ++k)
+        values.push_back(parameterValue(row_.parameters[k], orbit));
     return values;
 }
 
@@ -229,10 +235,7 @@ ColourRange MapKind::speedRange(const FigureChoice& choice, uint32_t seed, uint6
 
 FigureOrbit MapKind::orbit(const FigureChoice& choice, uint32_t seed) const
 {
-    HeadlessPlatform platform(15360, 11520);  // the form needs a drawing area; nothing is drawn
-    Form form(platform);
-    prepareForm(form, platform, choice, seed);
-    return FigureOrbit(row_, form);
+    return FigureOrbit(row_, figureStart(choice, seed).orbit);
 }
 
 std::unique_ptr<OrbitCounting> MapKind::counting(const FigureChoice&, const PixelMapping&, int) const

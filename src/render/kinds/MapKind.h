@@ -15,8 +15,8 @@ public:
     void checkValues(const std::vector<double>&) const override {}
     std::vector<double> valuesOfCaption(const RenderFigure& figure, std::string_view caption,
                                         size_t at) const override;
-    void prepare(Form& form, HeadlessPlatform& platform, const FigureChoice& choice) const override;
-    std::vector<double> drawnValues(const Form& form) const override;
+    std::string prepare(const FigureChoice& choice, Orbit& orbit) const override;
+    std::vector<double> drawnValues(const Orbit& orbit) const override;
     FigurePlane plane(const FigureChoice& choice, const Framing& framing) const override;
     std::vector<std::pair<double, double>> framingPoints(const FigureChoice& choice, uint32_t seed,
                                                          uint64_t orbitPoints) const override;

@@ -213,12 +213,9 @@ std::vector<double> SweepKind::valuesOfCaption(const RenderFigure&, std::string_
     return {1};
 }
 
-void SweepKind::prepare(Form&, HeadlessPlatform& platform, const FigureChoice&) const
-{
-    platform.setCaption(kCaption);
-}
+std::string SweepKind::prepare(const FigureChoice&, Orbit&) const { return kCaption; }
 
-std::vector<double> SweepKind::drawnValues(const Form&) const
+std::vector<double> SweepKind::drawnValues(const Orbit&) const
 {
     throw std::logic_error(*cannot(Ability::RandomDraw));
 }
