@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "studio/JobThread.h"
+#include "studio/model/JobThread.h"
 
 namespace quillon::studio {
 namespace {

@@ -1,4 +1,4 @@
-#include "studio/ExportDialog.h"
+#include "studio/widgets/ExportDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "studio/RenderCommand.h"
+#include "studio/model/RenderCommand.h"
 
 namespace quillon::studio {
 

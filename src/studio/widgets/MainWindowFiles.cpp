@@ -18,14 +18,14 @@
 
 #include "render/cli/Options.h"
 #include "render/image/PngFile.h"
-#include "studio/ExportDialog.h"
-#include "studio/ExportRun.h"
-#include "studio/InterfaceThread.h"
-#include "studio/MainWindow.h"
-#include "studio/OpenedFile.h"
-#include "studio/PreviewCanvas.h"
-#include "studio/RenderCommand.h"
-#include "studio/VideoExportDialog.h"
+#include "studio/model/OpenedFile.h"
+#include "studio/model/RenderCommand.h"
+#include "studio/widgets/ExportDialog.h"
+#include "studio/widgets/ExportRun.h"
+#include "studio/widgets/InterfaceThread.h"
+#include "studio/widgets/MainWindow.h"
+#include "studio/widgets/PreviewCanvas.h"
+#include "studio/widgets/VideoExportDialog.h"
 
 namespace quillon::studio {
 

@@ -1,4 +1,4 @@
-#include "studio/JobThread.h"
+#include "studio/model/JobThread.h"
 
 namespace quillon::studio {
 

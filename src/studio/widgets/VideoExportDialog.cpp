@@ -1,4 +1,4 @@
-#include "studio/VideoExportDialog.h"
+#include "studio/widgets/VideoExportDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +18,8 @@
 
 #include <cmath>
 
-#include "studio/ExportDialog.h"
-#include "studio/RenderCommand.h"
+#include "studio/model/RenderCommand.h"
+#include "studio/widgets/ExportDialog.h"
 
 namespace quillon::studio {
 

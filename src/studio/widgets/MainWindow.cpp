@@ -1,4 +1,4 @@
-#include "studio/MainWindow.h"
+#include "studio/widgets/MainWindow.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -39,9 +39,9 @@
 #include "render/engine/OrbitColouring.h"
 #include "render/look/Palette.h"
 #include "studies/BifurcationMap.h"
-#include "studio/ExportRun.h"
-#include "studio/InterfaceThread.h"
-#include "studio/PreviewCanvas.h"
+#include "studio/widgets/ExportRun.h"
+#include "studio/widgets/InterfaceThread.h"
+#include "studio/widgets/PreviewCanvas.h"
 
 namespace quillon::studio {
 

@@ -1,4 +1,4 @@
-#include "studio/PreviewWorker.h"
+#include "studio/controller/PreviewWorker.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "studio/JobThread.h"
-#include "studio/PlaceHistory.h"
-#include "studio/PreviewWorker.h"
-#include "studio/StudioModel.h"
-#include "studio/ViewMoves.h"
+#include "studio/controller/PreviewWorker.h"
+#include "studio/model/JobThread.h"
+#include "studio/model/PlaceHistory.h"
+#include "studio/model/StudioModel.h"
+#include "studio/model/ViewMoves.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "studio/ExportRun.h"
+#include "studio/widgets/ExportRun.h"
 
 #include <QMetaObject>
 #include <QProgressDialog>
