@@ -4,13 +4,11 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <algorithm>
 #include <memory>
-#include <thread>
+
+#include "studio/model/JobRunner.h"
 
 namespace quillon::studio {
-
-inline int coreCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 // Runs on the interface thread later, unless the window has gone.
 template <typename F>

@@ -650,7 +650,7 @@ void MainWindow::askStats()
     RenderSettings s = previewSettings();
     s.threads = 1;
     orbitStatus_->setText("Orbit: …");
-    statsThread_.post([this, s, asked] {
+    jobs_.post(kStatsLane, Control(), [this, s, asked] {
         QString text;
         try {
             const OrbitStats stats = followOrbit(s);
@@ -697,7 +697,8 @@ void MainWindow::fitView()
     // Fitting follows the orbit: off the interface thread, like counting.
     RenderSettings s = previewSettings();
     s.fit = true;
-    statsThread_.post(
+    jobs_.post(
+        kStatsLane, Control(),
         [this, s]() mutable {
             QString error;
             try {
@@ -753,7 +754,7 @@ void MainWindow::lookForInteresting()
     std::random_device device;
     const uint32_t first = device() & 0xFFFFFF;
     const RenderSettings base = model_.pictureSettings(framingOfSize(320, 240), 2'000'000, 1);
-    searchThread_.post([this, figure, first, base] {
+    jobs_.post(kSearchLane, Control(), [this, figure, first, base] {
         std::optional<Candidate> found;
         uint64_t draws = 0;
         const SettingsFor settingsFor = [base](const FigureChoice& choice) {

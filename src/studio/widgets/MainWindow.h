@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "studio/controller/PreviewWorker.h"
-#include "studio/model/JobThread.h"
+#include "studio/model/JobRunner.h"
 #include "studio/model/PlaceHistory.h"
 #include "studio/model/StudioModel.h"
 #include "studio/model/ViewMoves.h"
@@ -155,10 +155,9 @@ private:
     uint64_t statsAsked_ = 0;
     ExportRun* export_ = nullptr;  // the export under way
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // Last, so that they end first: their jobs use the members above.
-    JobThread statsThread_;
-    JobThread keepThread_;
-    JobThread searchThread_;
+    // Last, so that it ends first: its jobs use the members above.
+    enum Lane { kStatsLane, kKeepLane, kSearchLane, kLanes };
+    JobRunner jobs_{kLanes};
 };
 
 }  // namespace quillon::studio

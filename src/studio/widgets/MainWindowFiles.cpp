@@ -175,7 +175,8 @@ void MainWindow::keepPicture()
     RenderSettings s = model_.pictureSettings(framingOfSize(kKeptWidth, kKeptHeight), kKeptPoints, 1);
     s.threads = coreCount();
     statusBar()->showMessage("Keeping the picture…");
-    keepThread_.post(
+    jobs_.post(
+        kKeepLane, Control(),
         [this, s, path] {
             QString error;
             try {
