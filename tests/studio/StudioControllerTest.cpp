@@ -99,8 +99,8 @@ TEST(StudioController, ASearchToldToStopEndsSoonWithStoppedLooking)
     controller.lookForInteresting();
     ASSERT_TRUE(controller.searching());
     EXPECT_EQ(messages.last().at(0).toString(), "Looking for an interesting figure…");
-    // Under way, and far from judging its first draw whole.
-    QTest::qWait(30);
+    // Stopped at once, long before a draw is judged whole (a picture of a
+    // million points at least): the search cannot have found one.
     const auto asked = Clock::now();
     controller.lookForInteresting();  // the button reads "Stop"
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.searching(); }, kWaitMs));
