@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 
+#include "render/cli/Options.h"
 #include "render/engine/OrbitColouring.h"
 #include "studio/model/OpenedFile.h"
 

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "render/analysis/Search.h"
-#include "render/cli/Options.h"
 #include "render/engine/Control.h"
 #include "studio/controller/PreviewWorker.h"
 #include "studio/controller/StudioSettings.h"

@@ -41,7 +41,9 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     layout->addWidget(filter_);
     layout->addWidget(figures_);
     connect(filter_, &QLineEdit::textChanged, this, &FigurePanel::filter);
-    connect(figures_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    // Edits have the controller as their context: a field's signal that comes
+    // once the controller is gone (as the window goes) reaches nothing.
+    connect(figures_, &QTreeWidget::currentItemChanged, controller_, [this](QTreeWidgetItem* item) {
         if (syncing_ || !item || !item->parent())
             return;
         controller_->setFigure(findFigure(item->data(0, Qt::UserRole).toString().toStdString()));
@@ -53,7 +55,7 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     seed_ = new QSpinBox;
     seed_->setRange(0, 16777215);
     seed_->setToolTip("The seed of the orbits' starting points and pass colours");
-    connect(seed_, &QSpinBox::valueChanged, this, [this](int seed) {
+    connect(seed_, &QSpinBox::valueChanged, controller_, [this](int seed) {
         if (!syncing_)
             controller_->setSeed(static_cast<uint32_t>(seed));
     });
@@ -165,11 +167,11 @@ void FigurePanel::rebuildParameterEditors()
         rowLayout->addWidget(editor.slider);
         parameterForm_->addRow(QString::fromStdString(p.label), row);
         editors_.push_back(editor);
-        connect(editor.number, &QDoubleSpinBox::valueChanged, this, [this, k](double value) {
+        connect(editor.number, &QDoubleSpinBox::valueChanged, controller_, [this, k](double value) {
             if (!syncing_)
                 controller_->setValue(k, value);
         });
-        connect(editor.slider, &QSlider::valueChanged, this, [this, k](int step) {
+        connect(editor.slider, &QSlider::valueChanged, controller_, [this, k](int step) {
             if (syncing_)
                 return;
             const ParameterEditor& e = editors_[k];

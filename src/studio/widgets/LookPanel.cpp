@@ -54,7 +54,9 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
         spin->setSingleStep(row.step);
         form->addRow(row.label, spin);
         controls_.push_back(spin);
-        connect(spin, &QDoubleSpinBox::valueChanged, this, &LookPanel::controlsEdited);
+        // Edits have the controller as their context: a field's signal that
+        // comes once the controller is gone (as the window goes) reaches nothing.
+        connect(spin, &QDoubleSpinBox::valueChanged, controller_, [this] { controlsEdited(); });
     }
 
     budget_ = new QDoubleSpinBox;
@@ -67,25 +69,25 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     form->addRow("Budget", budget_);
     form->addRow("", keepGoing_);
 
-    connect(style_, &QComboBox::currentIndexChanged, this, [this] {
+    connect(style_, &QComboBox::currentIndexChanged, controller_, [this] {
         if (!syncing_)
             controller_->setStyle(style_->currentData().toString() == "classic" ? Style::Classic : Style::Density);
     });
-    connect(palette_, &QComboBox::currentIndexChanged, this, [this] {
+    connect(palette_, &QComboBox::currentIndexChanged, controller_, [this] {
         if (!syncing_)
             controller_->setPalette(palette_->currentData().toString().toStdString());
     });
-    connect(tone_, &QComboBox::currentIndexChanged, this, [this] {
+    connect(tone_, &QComboBox::currentIndexChanged, controller_, [this] {
         if (!syncing_)
             controller_->setTone(tone_->currentData().toString().toStdString());
     });
-    connect(colourBy_, &QComboBox::currentIndexChanged, this, [this] {
+    connect(colourBy_, &QComboBox::currentIndexChanged, controller_, [this] {
         if (!syncing_)
             controller_->setColour(colourBy_->currentData().toString());
     });
-    connect(background_, &QLineEdit::editingFinished, this,
+    connect(background_, &QLineEdit::editingFinished, controller_,
             [this] { controller_->setBackground(background_->text()); });
-    connect(budget_, &QDoubleSpinBox::valueChanged, this, [this] { controller_->setBudget(budget()); });
+    connect(budget_, &QDoubleSpinBox::valueChanged, controller_, [this] { controller_->setBudget(budget()); });
     connect(keepGoing_, &QCheckBox::toggled, controller_, &StudioController::setKeepGoing);
     connect(controller_, &StudioController::modelChanged, this, &LookPanel::sync);
     connect(controller_, &StudioController::lookChanged, this, &LookPanel::sync);
