@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "render/engine/Render.h"
-#include "studio/PreviewWorker.h"
-#include "studio/StudioModel.h"
+#include "studio/controller/PreviewWorker.h"
+#include "studio/model/StudioModel.h"
 
 using namespace quillon;
 

@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
-#include "studio/MainWindow.h"
+#include "studio/widgets/MainWindow.h"
 
 int main(int argc, char* argv[])
 {

@@ -10,8 +10,8 @@
 #include "render/image/PngFile.h"
 #include "render/image/UsageError.h"
 #include "render/video/Video.h"
-#include "studio/OpenedFile.h"
-#include "studio/StudioModel.h"
+#include "studio/model/OpenedFile.h"
+#include "studio/model/StudioModel.h"
 #include "support/InTempDirectory.h"
 
 namespace quillon::studio {

@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "render/cli/Options.h"
-#include "studio/RenderCommand.h"
-#include "studio/StudioModel.h"
+#include "studio/model/RenderCommand.h"
+#include "studio/model/StudioModel.h"
 #include "support/InTempDirectory.h"
 
 namespace quillon::studio {

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "render/kinds/View.h"
-#include "studio/PlaceHistory.h"
-#include "studio/StudioModel.h"
-#include "studio/ViewMoves.h"
+#include "studio/model/PlaceHistory.h"
+#include "studio/model/StudioModel.h"
+#include "studio/model/ViewMoves.h"
 
 namespace quillon::studio {
 namespace {

@@ -1,4 +1,4 @@
-#include "studio/StudioModel.h"
+#include "studio/model/StudioModel.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "studio/StudioModel.h"
+#include "studio/model/StudioModel.h"
 
 class QCheckBox;
 class QComboBox;

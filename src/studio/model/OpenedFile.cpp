@@ -1,4 +1,4 @@
-#include "studio/OpenedFile.h"
+#include "studio/model/OpenedFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "studio/StudioModel.h"
+#include "studio/model/StudioModel.h"
 
 namespace quillon::studio {
 

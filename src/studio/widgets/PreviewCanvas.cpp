@@ -1,4 +1,4 @@
-#include "studio/PreviewCanvas.h"
+#include "studio/widgets/PreviewCanvas.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "studio/ViewMoves.h"
+#include "studio/model/ViewMoves.h"
 
 namespace quillon::studio {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/video/Video.h"
-#include "studio/StudioModel.h"
+#include "studio/model/StudioModel.h"
 
 class QCheckBox;
 class QComboBox;

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "studio/ViewMoves.h"
+#include "studio/model/ViewMoves.h"
 
 namespace quillon::studio {
 

@@ -1,4 +1,4 @@
-#include "studio/PlaceHistory.h"
+#include "studio/model/PlaceHistory.h"
 
 namespace quillon::studio {
 

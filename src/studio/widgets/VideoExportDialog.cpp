@@ -1,4 +1,4 @@
-#include "studio/VideoExportDialog.h"
+#include "studio/widgets/VideoExportDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,14 +12,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
 
-#include "studio/ExportDialog.h"
-#include "studio/RenderCommand.h"
+#include "studio/controller/StudioSettings.h"
+#include "studio/model/RenderCommand.h"
+#include "studio/widgets/ExportDialog.h"
 
 namespace quillon::studio {
 
@@ -156,16 +156,16 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) 
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    QSettings stored;
+    const VideoExportFields stored = StudioSettings().videoExport();
     path_->setText(exportPathOf(model, ".mp4"));
-    preset_->setCurrentIndex(stored.value("video/preset", 0).toInt());
-    width_->setValue(stored.value("video/width", 1280).toInt());
-    height_->setValue(stored.value("video/height", 720).toInt());
-    seconds_->setValue(stored.value("video/seconds", VideoSettings{}.seconds).toDouble());
-    fps_->setValue(stored.value("video/fps", VideoSettings{}.fps).toDouble());
-    points_->setValue(stored.value("video/points", kDensityPoints / 1e6).toDouble());
-    supersampling_->setValue(stored.value("video/aa", 1).toInt());
-    title_->setChecked(stored.value("video/title", false).toBool());
+    preset_->setCurrentIndex(stored.preset);
+    width_->setValue(stored.width);
+    height_->setValue(stored.height);
+    seconds_->setValue(stored.seconds);
+    fps_->setValue(stored.fps);
+    points_->setValue(stored.points);
+    supersampling_->setValue(stored.supersampling);
+    title_->setChecked(stored.title);
     // A classic video is a point a pixel.
     supersampling_->setEnabled(model.settings().style == Style::Density);
 
@@ -197,16 +197,10 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) 
     connect(path_, &QLineEdit::textChanged, this, &VideoExportDialog::update);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        QSettings stored;
-        stored.setValue("export/folder", QFileInfo(path()).absolutePath());
-        stored.setValue("video/preset", preset_->currentIndex());
-        stored.setValue("video/width", width_->value());
-        stored.setValue("video/height", height_->value());
-        stored.setValue("video/seconds", seconds_->value());
-        stored.setValue("video/fps", fps_->value());
-        stored.setValue("video/points", points_->value());
-        stored.setValue("video/aa", supersampling_->value());
-        stored.setValue("video/title", title_->isChecked());
+        StudioSettings().setVideoExport({preset_->currentIndex(), width_->value(), height_->value(),
+                                         seconds_->value(), fps_->value(), points_->value(),
+                                         supersampling_->value(), title_->isChecked()},
+                                        QFileInfo(path()).absolutePath());
         accept();
     });
     update();

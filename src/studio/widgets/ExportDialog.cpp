@@ -1,20 +1,19 @@
-#include "studio/ExportDialog.h"
+#include "studio/widgets/ExportDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -22,7 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "studio/RenderCommand.h"
+#include "studio/controller/StudioSettings.h"
+#include "studio/model/RenderCommand.h"
 
 namespace quillon::studio {
 
@@ -46,7 +46,7 @@ QString exportPathOf(const StudioModel& model, const QString& extension)
                                .toLower()
                                .replace(QRegularExpression("[^a-z0-9]+"), "-")
                                .remove(QRegularExpression("^-|-$"));
-    return QSettings().value("export/folder", QDir::homePath()).toString() + "/" + figure + extension;
+    return StudioSettings().exportFolder() + "/" + figure + extension;
 }
 
 QPlainTextEdit* addCommandRows(QFormLayout* form)
@@ -150,16 +150,16 @@ ExportDialog::ExportDialog(const StudioModel& model, QWidget* parent) : QDialog(
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    QSettings stored;
+    const PictureExportFields stored = StudioSettings().pictureExport();
     path_->setText(exportPathOf(model, ".png"));
-    preset_->setCurrentIndex(stored.value("export/preset", 0).toInt());
-    width_->setValue(stored.value("export/width", 1920).toInt());
-    height_->setValue(stored.value("export/height", 1080).toInt());
-    points_->setValue(stored.value("export/points", kDensityPoints / 1e6).toDouble());
-    supersampling_->setValue(stored.value("export/aa", 1).toInt());
-    quality_->setValue(stored.value("export/quality", 100).toDouble());
-    byQuality_->setChecked(stored.value("export/byQuality", false).toBool());
-    depth_->setCurrentIndex(stored.value("export/depth", 8).toInt() == 16 ? 1 : 0);
+    preset_->setCurrentIndex(stored.preset);
+    width_->setValue(stored.width);
+    height_->setValue(stored.height);
+    points_->setValue(stored.points);
+    supersampling_->setValue(stored.supersampling);
+    quality_->setValue(stored.quality);
+    byQuality_->setChecked(stored.byQuality);
+    depth_->setCurrentIndex(stored.depth == 16 ? 1 : 0);
 
     const auto presetChosen = [this] {
         const int k = preset_->currentIndex();
@@ -187,16 +187,10 @@ ExportDialog::ExportDialog(const StudioModel& model, QWidget* parent) : QDialog(
     connect(path_, &QLineEdit::textChanged, this, &ExportDialog::update);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        QSettings stored;
-        stored.setValue("export/folder", QFileInfo(path()).absolutePath());
-        stored.setValue("export/preset", preset_->currentIndex());
-        stored.setValue("export/width", width_->value());
-        stored.setValue("export/height", height_->value());
-        stored.setValue("export/points", points_->value());
-        stored.setValue("export/aa", supersampling_->value());
-        stored.setValue("export/quality", quality_->value());
-        stored.setValue("export/byQuality", byQuality_->isChecked());
-        stored.setValue("export/depth", depth_->currentData().toInt());
+        StudioSettings().setPictureExport({preset_->currentIndex(), width_->value(), height_->value(),
+                                           points_->value(), supersampling_->value(), quality_->value(),
+                                           byQuality_->isChecked(), depth_->currentData().toInt()},
+                                          QFileInfo(path()).absolutePath());
         accept();
     });
     update();

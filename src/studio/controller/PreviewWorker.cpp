@@ -1,4 +1,4 @@
-#include "studio/PreviewWorker.h"
+#include "studio/controller/PreviewWorker.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -176,6 +176,7 @@ void PreviewWorker::loop()
                 lookNow();
             }
         } catch (const Stopped&) {
+            continue;  // a newer request, or the end, is waiting
         } catch (const std::exception& e) {
             counter_.reset();
             postFailure(QString::fromStdString(e.what()), job ? job->generation : countedGeneration_);

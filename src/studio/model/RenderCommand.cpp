@@ -1,4 +1,4 @@
-#include "studio/RenderCommand.h"
+#include "studio/model/RenderCommand.h"
 
 #include "app/PictureText.h"
 

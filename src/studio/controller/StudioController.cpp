@@ -1,0 +1,357 @@
+// The controller's edits, the preview, moving about and opening files; its
+// work off the interface thread is in StudioJobs.cpp.
+#include "studio/controller/StudioController.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <random>
+
+#include "render/cli/Options.h"
+#include "render/kinds/OrbitColouring.h"
+#include "studio/model/OpenedFile.h"
+
+namespace quillon::studio {
+
+using namespace render;
+
+namespace {
+
+QString millions(double points)
+{
+    if (points >= 1e9)
+        return QString::number(points / 1e9, 'f', 2) + " G";
+    if (points >= 1e6)
+        return QString::number(points / 1e6, 'f', 1) + " M";
+    if (points >= 1e3)
+        return QString::number(points / 1e3, 'f', 0) + " k";
+    return QString::number(points, 'f', 0) + " ";
+}
+
+}  // namespace
+
+StudioController::StudioController(QObject* parent) : QObject(parent)
+{
+    worker_ = new PreviewWorker(this);
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    connect(settle_, &QTimer::timeout, this, &StudioController::placeSettled);
+    progress_ = new QTimer(this);
+    progress_->setInterval(kProgressMs);
+    connect(progress_, &QTimer::timeout, this, &StudioController::tellProgress);
+    connect(worker_, &PreviewWorker::frameReady, this, &StudioController::showFrame);
+    connect(worker_, &PreviewWorker::failed, this, [this](const QString& message, quint64) {
+        failure_ = message;
+        showStatus();
+    });
+}
+
+StudioController::~StudioController()
+{
+    // The jobs end before the members they report to; their results, queued
+    // to this object, are dropped with it.
+    jobs_.shutDown();
+    delete worker_;
+}
+
+void StudioController::start()
+{
+    const QStringList refused = settings_.readModel(model_);
+    emit modelChanged();
+    if (!refused.isEmpty())
+        emit message("Not taken from the last start: " + refused.join("; "), 10000);
+    history_.record(model_.place());
+    tellHistory();
+    askStats();
+    restartPreview();
+}
+
+void StudioController::setFigure(const RenderFigure* figure)
+{
+    apply(model_.setFigure(figure));
+    emit modelChanged();
+}
+
+void StudioController::setValue(size_t parameter, double value)
+{
+    apply(model_.setValue(parameter, value));
+    emit modelChanged();
+}
+
+void StudioController::setSeed(uint32_t seed) { apply(model_.setSeed(seed)); }
+
+void StudioController::setDefaults()
+{
+    apply(model_.setDefaults());
+    emit modelChanged();
+}
+
+void StudioController::setRandom()
+{
+    if (!model_.figure().can(Ability::RandomDraw))
+        return;
+    std::random_device device;
+    apply(model_.setRandom(device() & 0xFFFFFF));
+    emit modelChanged();
+}
+
+void StudioController::setStyle(Style style) { apply(model_.setStyle(style)); }
+
+void StudioController::setPalette(const std::string& palette) { apply(model_.setPalette(palette)); }
+
+void StudioController::setTone(const std::string& tone)
+{
+    apply(model_.setTone(tone));
+    emit lookChanged();
+}
+
+void StudioController::setColour(const QString& name)
+{
+    try {
+        apply(model_.setColour(*orbitColourNamed(name.toStdString())));
+    } catch (const UsageError& e) {
+        emit failed("Colour by", QString::fromStdString(e.what()));
+        emit lookChanged();
+    }
+}
+
+void StudioController::setBackground(const QString& text)
+{
+    const std::string colour = text.trimmed().toStdString();
+    if (!parseColour(colour)) {
+        emit failed("Background",
+                    "\"" + text + "\" is no colour: give #rrggbb or a name such as black, white or navy.");
+        emit lookChanged();
+        return;
+    }
+    apply(model_.setBackground(colour));
+}
+
+void StudioController::setControls(const ToneControls& controls) { apply(model_.setControls(controls)); }
+
+void StudioController::setBudget(uint64_t points)
+{
+    budget_ = points;
+    if (points >= lastFrame_.points && lastFrame_.generation == worker_->generation() && failure_.isEmpty() &&
+        model_.settings().style == Style::Density)
+        worker_->countOn(points, keepGoing_);
+    else
+        restartPreview();
+}
+
+void StudioController::setKeepGoing(bool on)
+{
+    keepGoing_ = on;
+    worker_->setKeepGoing(on);
+    if (on && model_.settings().style == Style::Density)
+        worker_->countOn(std::max(lastFrame_.points, budget_), true);
+}
+
+void StudioController::apply(Change change)
+{
+    switch (change) {
+    case Change::None: return;
+    case Change::Retone:
+        writeSettings();
+        // A classic picture keeps no counts to colour again: it is drawn again.
+        if (model_.settings().style == Style::Classic)
+            restartPreview();
+        else
+            worker_->retone(previewSettings());
+        return;
+    case Change::Recount:
+        restartPreview();
+        settle_->start();
+        return;
+    }
+}
+
+void StudioController::writeSettings()
+{
+    settings_.writeModel(model_);
+    emit settingsWritten();
+}
+
+void StudioController::placeSettled()
+{
+    history_.record(model_.place());
+    tellHistory();
+    askStats();
+    // Kept as it settles, so that the next start finds it even after a crash.
+    writeSettings();
+}
+
+void StudioController::tellHistory() { emit historyChanged(history_.canGoBack(), history_.canGoForward()); }
+
+RenderSettings StudioController::previewSettings() const
+{
+    const QSize size = previewSize_();
+    RenderSettings s = model_.pictureSettings(framingOfSize(size.width(), size.height()), budget_, 1);
+    s.threads = coreCount();
+    return s;
+}
+
+ViewOnScreen StudioController::shownNow() const
+{
+    const RenderSettings s = previewSettings();
+    return {planeOf(s.choice, s.framing), s.framing, model_.viewAt(s.framing)};
+}
+
+void StudioController::restartPreview()
+{
+    const RenderSettings s = previewSettings();
+    failure_.clear();
+    try {
+        checkSettings(s);
+        countingView_ = shownNow();
+    } catch (const UsageError& e) {
+        failure_ = QString::fromStdString(e.what());
+        showStatus();
+        return;
+    }
+    emit shownChanged(countingView_);
+    worker_->recount(s, s.points, keepGoing_);
+}
+
+void StudioController::showFrame(const PreviewFrame& frame)
+{
+    lastFrame_ = frame;
+    emit frameReady(frame.image, countingView_);
+    showStatus();
+}
+
+void StudioController::showStatus()
+{
+    if (!failure_.isEmpty()) {
+        emit previewStatus("Cannot draw: " + failure_);
+        return;
+    }
+    const PreviewFrame& f = lastFrame_;
+    QString text = millions(static_cast<double>(f.points)) + "points";
+    if (f.seconds > 0 && f.points > f.from)
+        text += " · " + millions(static_cast<double>(f.points - f.from) / f.seconds) + "points/s";
+    if (f.litPixels > 0)
+        text += " · " + QString::number(static_cast<double>(f.points) / f.litPixels, 'f', 1) + " hits per lit pixel";
+    text += f.done ? " · done" : " · counting";
+    emit previewStatus(text);
+}
+
+void StudioController::moveView(const std::function<View(const ViewOnScreen&)>& move)
+{
+    // A figure whose parameters give it no plane (a diagram's start that is
+    // none of its four) cannot be moved about; the status line says why.
+    try {
+        setView(move(shownNow()));
+    } catch (const UsageError& e) {
+        emit message(QString::fromStdString(e.what()), 4000);
+    }
+}
+
+void StudioController::setView(const std::optional<View>& view)
+{
+    if (view) {
+        try {
+            const RenderSettings s = previewSettings();
+            checkView(*view, planeOf(s.choice, s.framing), s.framing);
+        } catch (const UsageError& e) {
+            emit message(QString::fromStdString(e.what()), 4000);
+            return;
+        }
+    }
+    apply(model_.setView(view));
+}
+
+void StudioController::goBack()
+{
+    if (const auto place = history_.back()) {
+        apply(model_.setPlace(*place));
+        emit modelChanged();
+    }
+    tellHistory();
+}
+
+void StudioController::goForward()
+{
+    if (const auto place = history_.forward()) {
+        apply(model_.setPlace(*place));
+        emit modelChanged();
+    }
+    tellHistory();
+}
+
+bool StudioController::openPath(const QString& path, const CaptionChooser& choose)
+{
+    OpenedFile opened;
+    try {
+        opened = readOpenedFile(path.toStdString());
+    } catch (const UsageError& e) {
+        emit failed("Open", QString::fromStdString(e.what()));
+        return false;
+    }
+    if (opened.kind == FileKind::Captions) {
+        // A caption file: one of its captions, the last kept by default.
+        QStringList captions;
+        for (const std::string& caption : opened.captions)
+            captions.push_back(QString::fromStdString(caption));
+        QString chosen = captions.back();
+        if (captions.size() > 1 && choose) {
+            const std::optional<QString> picked = choose(path, captions);
+            if (!picked)
+                return false;
+            chosen = *picked;
+        }
+        if (!openCaption(chosen))
+            return false;
+    } else if (opened.counts) {
+        showStoredCounts(opened.counts);
+    } else {
+        apply(model_.setPicture(opened.settings));
+    }
+    emit modelChanged();
+    settings_.addRecentFile(path);
+    return true;
+}
+
+void StudioController::showStoredCounts(const std::shared_ptr<const StoredCounts>& stored)
+{
+    // The counts as they are, at their own framing, until the figure, the view
+    // or the window's size changes.
+    model_.setPicture(stored->settings);
+    RenderSettings counted = stored->settings;
+    counted.threads = coreCount();
+    failure_.clear();
+    countingView_ = {planeOf(counted.choice, counted.framing), counted.framing, model_.viewAt(counted.framing)};
+    emit shownChanged(shownNow());
+    worker_->adoptCounts(stored, counted);
+    writeSettings();
+    settle_->start();
+}
+
+bool StudioController::openCaption(const QString& caption)
+{
+    try {
+        const FigureChoice choice = parseCaption(caption.trimmed().toStdString());
+        RenderSettings picture = model_.settings();
+        picture.choice = choice;
+        picture.view.reset();
+        apply(model_.setPicture(picture));
+    } catch (const UsageError& e) {
+        emit failed("Caption", QString("\"%1\" is not a caption QUILLON wrote: %2")
+                                   .arg(caption.trimmed(), QString::fromStdString(e.what())));
+        return false;
+    }
+    emit modelChanged();
+    return true;
+}
+
+void StudioController::pasteCaption(const QString& clipboardText)
+{
+    if (clipboardText.trimmed().isEmpty()) {
+        emit failed("Paste Caption", "The clipboard holds no text. Copy a caption such as one from ss_save.txt.");
+        return;
+    }
+    openCaption(clipboardText.split('\n', Qt::SkipEmptyParts).value(0));
+}
+
+}  // namespace quillon::studio

@@ -1,0 +1,198 @@
+// Between QUILLON Studio's widgets and the renderer's engine. It owns the
+// model, the history of places, the live preview's worker and the work off the
+// interface thread (the orbit's statistics, fitting, kept pictures, the search
+// for an interesting figure, exports), all on the lanes of one job runner.
+// Widgets edit the model through it and hear back by its signals; every
+// failure comes back as a message. Jobs hand their results back as queued
+// calls to the controller, which Qt drops once it is gone, and its destructor
+// stops the jobs and waits for them before anything they use is destroyed.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/analysis/Search.h"
+#include "render/engine/Control.h"
+#include "studio/controller/PreviewWorker.h"
+#include "studio/controller/StudioSettings.h"
+#include "studio/model/JobRunner.h"
+#include "studio/model/PlaceHistory.h"
+#include "studio/model/StudioModel.h"
+#include "studio/model/ViewMoves.h"
+
+class QTimer;
+
+namespace quillon::studio {
+
+class StudioController : public QObject {
+    Q_OBJECT
+public:
+    // The work the interface is told of as it starts, goes on and ends.
+    enum class Job { Keep, Search, Export };
+    Q_ENUM(Job)
+
+    // The draws Interesting judges before it gives up, and the size, points
+    // and framing each is judged at.
+    static constexpr uint64_t kSearchDraws = 200;
+    static constexpr int kSearchWidth = 320, kSearchHeight = 240;
+    static constexpr uint64_t kSearchPoints = 2'000'000;
+    // The kept pictures' size and points.
+    static constexpr int kKeptWidth = 240, kKeptHeight = 180;
+    static constexpr uint64_t kKeptPoints = 3'000'000;
+    // A place is put in the history once the view has stood still this long.
+    static constexpr int kSettleMs = 500;
+    // How often the progress of a search or an export is told.
+    static constexpr int kProgressMs = 100;
+
+    // Given the captions of a caption file, the one to show, or nothing to open none.
+    using CaptionChooser = std::function<std::optional<QString>(const QString& path, const QStringList& captions)>;
+
+    explicit StudioController(QObject* parent = nullptr);
+    // Stops every job and waits for them.
+    ~StudioController() override;
+
+    const StudioModel& model() const { return model_; }
+    StudioSettings& settings() { return settings_; }
+    const PreviewFrame& lastFrame() const { return lastFrame_; }
+    bool searching() const { return searching_; }
+    bool exporting() const { return exporting_; }
+
+    // The preview's size in device pixels, asked whenever a preview is planned.
+    void setPreviewSize(std::function<QSize()> size) { previewSize_ = std::move(size); }
+    // Takes the settings kept from the last start and shows their place.
+    void start();
+
+    // The figure and its parameters.
+    void setFigure(const render::RenderFigure* figure);
+    void setValue(size_t parameter, double value);
+    void setSeed(uint32_t seed);
+    void setDefaults();
+    void setRandom();
+
+    // The look and the counting.
+    void setStyle(render::Style style);
+    void setPalette(const std::string& palette);
+    void setTone(const std::string& tone);
+    void setColour(const QString& name);
+    void setBackground(const QString& text);
+    void setControls(const render::ToneControls& controls);
+    // More points, or counting on, go on from the count shown; fewer count again.
+    void setBudget(uint64_t points);
+    void setKeepGoing(bool on);
+
+    // Moving about.
+    void setView(const std::optional<render::View>& view);
+    void moveView(const std::function<render::View(const ViewOnScreen&)>& move);
+    void fitView();
+    void goBack();
+    void goForward();
+    void restartPreview();
+
+    // Opens a picture or video the programs wrote, a counts file, a caption
+    // file (the chooser picks among several captions; without one the last is
+    // taken) or a caption; false, and a message, when it cannot be read.
+    bool openPath(const QString& path, const CaptionChooser& choose = {});
+    bool openCaption(const QString& caption);
+    void pasteCaption(const QString& clipboardText);
+    // Shows the counts of a counts file without counting them again.
+    void showStoredCounts(const std::shared_ptr<const render::StoredCounts>& stored);
+
+    // Work off the interface thread.
+    void keepPicture();
+    // Starts looking, or stops the search under way.
+    void lookForInteresting();
+    void stopSearch();
+    // False, and a message, while another export is under way.
+    bool readyToExport(const QString& what);
+    // Runs quillon-render's plan of the arguments, as the dialog titled `what` showed them.
+    void startExport(const QString& what, const std::vector<std::string>& arguments);
+    // The export's file is not written.
+    void cancelExport();
+    const QString& exportWhat() const { return exportWhat_; }
+    const QString& exportPath() const { return exportPath_; }
+    bool exportIsVideo() const { return exportIsVideo_; }
+    uint64_t exportTotal() const { return exportTotal_; }
+
+signals:
+    // A picture of the preview, counted at the view given.
+    void frameReady(const QImage& image, const quillon::studio::ViewOnScreen& drawnAt);
+    // The view now asked for, before its picture comes.
+    void shownChanged(const quillon::studio::ViewOnScreen& shown);
+    void previewStatus(const QString& text);
+    void orbitStatus(const QString& text);
+    // A passing word for the status line (no timeout: until the next; empty: none).
+    void message(const QString& text, int timeoutMs);
+    void failed(const QString& title, const QString& message);
+    // The model changed other than by the widget that edited it: every widget follows.
+    void modelChanged();
+    // The look changed other than as its widget shows it.
+    void lookChanged();
+    void historyChanged(bool canGoBack, bool canGoForward);
+    // The model's settings were kept; the window keeps its own with them.
+    void settingsWritten();
+    void jobStarted(quillon::studio::StudioController::Job job);
+    // Units done of the total: draws judged, points counted or frames made.
+    void jobProgress(quillon::studio::StudioController::Job job, quint64 done, quint64 total);
+    void jobEnded(quillon::studio::StudioController::Job job);
+    void pictureKept(const QString& path);
+
+private:
+    enum Lane : size_t { kStatsLane, kKeepLane, kSearchLane, kExportLane, kLanes };
+
+    // What an edit costs, done: the preview colours again or counts again.
+    void apply(Change change);
+    void writeSettings();
+    void placeSettled();
+    render::RenderSettings previewSettings() const;
+    ViewOnScreen shownNow() const;
+    void showFrame(const PreviewFrame& frame);
+    void showStatus();
+    void askStats();
+    void tellHistory();
+    void searchEnded(const render::RenderFigure* figure, const std::optional<render::Candidate>& found,
+                     uint64_t draws, bool stopped, const QString& error);
+    void exportEnded(bool cancelled, const QString& error);
+    void tellProgress();
+
+    // Runs f on the interface thread later, unless the controller has gone.
+    template <typename F>
+    void later(F f);
+
+    StudioModel model_;
+    PlaceHistory history_;
+    StudioSettings settings_;
+    PreviewWorker* worker_ = nullptr;
+    std::function<QSize()> previewSize_ = [] { return QSize(320, 240); };
+    uint64_t budget_ = kPreviewPoints;
+    bool keepGoing_ = false;
+    ViewOnScreen countingView_;
+    PreviewFrame lastFrame_;
+    QString failure_;
+    QTimer* settle_ = nullptr;
+    QTimer* progress_ = nullptr;
+
+    uint64_t statsAsked_ = 0;
+    render::Control statsControl_;
+    bool searching_ = false;
+    render::Control searchControl_;
+    uint64_t searchTold_ = 0;
+    bool exporting_ = false;
+    render::Control exportControl_;
+    QString exportWhat_, exportPath_;
+    bool exportIsVideo_ = false;
+    uint64_t exportTotal_ = 1;
+
+    JobRunner jobs_{kLanes};
+};
+
+}  // namespace quillon::studio

@@ -1,0 +1,284 @@
+// The controller's work off the interface thread: the orbit's statistics and
+// fitting, kept pictures, the search for an interesting figure and exports,
+// each on a lane of the job runner. A job hands back what it made, or what
+// went wrong, as a queued call to the controller.
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <random>
+
+#include "render/analysis/OrbitStats.h"
+#include "render/engine/Bands.h"
+#include "render/video/Video.h"
+#include "studio/controller/StudioController.h"
+#include "studio/model/RenderCommand.h"
+
+namespace quillon::studio {
+
+using namespace render;
+
+template <typename F>
+void StudioController::later(F f)
+{
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+void StudioController::askStats()
+{
+    const uint64_t asked = ++statsAsked_;
+    // The statistics of a place left behind are of no more use.
+    statsControl_.stop();
+    if (!model_.figure().can(Ability::Orbit)) {
+        emit orbitStatus("A sweep of r: no one orbit to follow");
+        return;
+    }
+    RenderSettings s = previewSettings();
+    s.threads = 1;
+    emit orbitStatus("Orbit: …");
+    const Control control;
+    statsControl_ = control;
+    jobs_.post(kStatsLane, control, [this, s, asked, control] {
+        QString text;
+        try {
+            const OrbitStats stats = followOrbit(s, {}, control);
+            text = QString("Orbit: %1").arg(outcomeName(stats.outcome));
+            if (const auto largest = stats.largestExponent())
+                text += QString(", largest exponent %1").arg(*largest, 0, 'f', 4);
+        } catch (const Stopped&) {
+            return;  // a newer place's statistics follow
+        } catch (const std::exception& e) {
+            text = "Orbit: " + QString::fromStdString(e.what());
+        }
+        later([this, text, asked] {
+            if (asked == statsAsked_)
+                emit orbitStatus(text);
+        });
+    });
+}
+
+void StudioController::fitView()
+{
+    // Fitting follows the orbit: off the interface thread, like counting. It
+    // cannot be stopped, and is short.
+    RenderSettings s = previewSettings();
+    s.fit = true;
+    jobs_.post(
+        kStatsLane, Control(),
+        [this, s]() mutable {
+            QString error;
+            try {
+                resolveFit(s);
+            } catch (const std::exception& e) {
+                error = QString::fromStdString(e.what());
+            }
+            later([this, s, error] {
+                if (!error.isEmpty())
+                    emit failed("Fit the Orbit", "The orbit cannot be framed: " + error);
+                else if (s.choice.figure == &model_.figure() && s.choice.values == model_.settings().choice.values)
+                    setView(s.view);
+            });
+        },
+        false);
+}
+
+void StudioController::keepPicture()
+{
+    const QString folder = StudioSettings::keptFolder();
+    if (!QDir().mkpath(folder)) {
+        emit failed("Keep", "Cannot make the folder " + folder + " for kept pictures. Check that it can be written.");
+        return;
+    }
+    const QString path =
+        folder + "/kept-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".png";
+    RenderSettings s = model_.pictureSettings(framingOfSize(kKeptWidth, kKeptHeight), kKeptPoints, 1);
+    s.threads = coreCount();
+    emit message("Keeping the picture…", 0);
+    emit jobStarted(Job::Keep);
+    // A kept picture is small: one asked for is finished even as the window
+    // closes, so it is drawn without the lane's control.
+    jobs_.post(
+        kKeepLane, Control(),
+        [this, s, path] {
+            QString error;
+            try {
+                renderToFile(readyForFile(s), path.toStdString());
+            } catch (const std::exception& e) {
+                error = QString::fromStdString(e.what());
+            }
+            later([this, path, error] {
+                emit jobEnded(Job::Keep);
+                if (!error.isEmpty()) {
+                    emit failed("Keep", "The picture was not kept: " + error);
+                    return;
+                }
+                emit pictureKept(path);
+                emit message("Kept " + QFileInfo(path).fileName(), 3000);
+            });
+        },
+        false);
+}
+
+void StudioController::lookForInteresting()
+{
+    if (searching_) {
+        stopSearch();
+        return;
+    }
+    const RenderFigure* figure = &model_.figure();
+    if (const auto why = figure->cannot(Ability::RandomDraw)) {
+        emit failed("Interesting", QString::fromStdString(*why) + " to look through.");
+        return;
+    }
+    SearchRequest request;
+    request.figure = figure;
+    std::random_device device;
+    request.seed = device() & 0xFFFFFF;
+    request.wanted = 1;
+    request.maxDraws = kSearchDraws;
+    request.threads = coreCount();
+    const RenderSettings base = model_.pictureSettings(framingOfSize(kSearchWidth, kSearchHeight), kSearchPoints, 1);
+    request.settingsFor = [base](const FigureChoice& choice) {
+        RenderSettings s = base;
+        s.choice = choice;
+        s.fit = true;
+        return s;
+    };
+    searching_ = true;
+    searchTold_ = 0;
+    const Control control;
+    searchControl_ = control;
+    emit jobStarted(Job::Search);
+    emit message("Looking for an interesting figure…", 0);
+    progress_->start();
+    jobs_.post(
+        kSearchLane, control,
+        [this, request, control] {
+            std::optional<Candidate> found;
+            uint64_t draws = 0;
+            bool stopped = false;
+            QString error;
+            try {
+                SearchResult result = searchInteresting(request, control);
+                draws = result.draws;
+                if (!result.kept.empty())
+                    found = std::move(result.kept.front());
+            } catch (const Stopped&) {
+                stopped = true;
+            } catch (const std::exception& e) {
+                error = QString::fromStdString(e.what());
+            }
+            stopped = stopped || (!found && control.stopped());
+            later([this, figure = request.figure, found, draws, stopped, error] {
+                searchEnded(figure, found, draws, stopped, error);
+            });
+        },
+        false);
+}
+
+void StudioController::stopSearch() { searchControl_.stop(); }
+
+void StudioController::searchEnded(const RenderFigure* figure, const std::optional<Candidate>& found, uint64_t draws,
+                                   bool stopped, const QString& error)
+{
+    searching_ = false;
+    emit jobEnded(Job::Search);
+    if (!error.isEmpty()) {
+        emit message(QString(), 0);
+        emit failed("Interesting", "The search for an interesting figure failed: " + error);
+        return;
+    }
+    if (stopped || !found) {
+        emit message(stopped ? "Stopped looking" : QString("Nothing interesting in %1 draws").arg(draws), 5000);
+        return;
+    }
+    apply(model_.setPlace({figure, found->settings.choice.values, model_.settings().seed, found->settings.view}));
+    emit modelChanged();
+    emit message(QString("Found at draw %1").arg(found->draw + 1), 5000);
+}
+
+bool StudioController::readyToExport(const QString& what)
+{
+    if (!exporting_)
+        return true;
+    emit failed(what, "An export is under way; wait for it, or cancel it first.");
+    return false;
+}
+
+void StudioController::startExport(const QString& what, const std::vector<std::string>& arguments)
+{
+    // The file is made as quillon-render makes it from the command shown.
+    Plan plan;
+    try {
+        plan = planOfArguments(arguments);
+    } catch (const UsageError& e) {
+        emit failed(what, QString::fromStdString(e.what()));
+        return;
+    }
+    render::Job job = plan.jobs.at(0);
+    job.settings.threads = coreCount();  // never changes the file
+    const std::optional<VideoSettings> video = plan.video;
+    exporting_ = true;
+    exportWhat_ = what;
+    exportPath_ = QString::fromStdString(job.path);
+    exportIsVideo_ = video.has_value();
+    exportTotal_ = std::max<uint64_t>(1, video ? video->frames() : progressTotal(job.settings, job.path));
+    const Control control;
+    exportControl_ = control;
+    emit jobStarted(Job::Export);
+    progress_->start();
+    jobs_.post(
+        kExportLane, control,
+        [this, job, video, control] {
+            QString error;
+            bool cancelled = false;
+            try {
+                if (video)
+                    makeVideo(job.settings, *video, job.path, control);
+                else
+                    renderToFile(job.settings, job.path, control);
+            } catch (const Stopped&) {
+                cancelled = true;
+            } catch (const std::exception& e) {
+                error = QString::fromStdString(e.what());
+            }
+            later([this, cancelled, error] { exportEnded(cancelled, error); });
+        },
+        false);
+}
+
+void StudioController::cancelExport() { exportControl_.stop(); }
+
+void StudioController::exportEnded(bool cancelled, const QString& error)
+{
+    exporting_ = false;
+    emit jobEnded(Job::Export);
+    if (cancelled)
+        emit message("Export cancelled; no file was written", 4000);
+    else if (!error.isEmpty())
+        emit failed(exportWhat_, "The file was not written: " + error);
+    else
+        emit message("Exported " + exportPath_, 5000);
+}
+
+void StudioController::tellProgress()
+{
+    if (exporting_)
+        emit jobProgress(Job::Export, std::min(exportControl_.done(), exportTotal_), exportTotal_);
+    // The search tells the draws judged as each batch of them ends.
+    if (searching_ && searchControl_.done() != searchTold_) {
+        searchTold_ = searchControl_.done();
+        emit jobProgress(Job::Search, searchTold_, kSearchDraws);
+        emit message(QString("Looking for an interesting figure… %1 of %2 draws judged")
+                         .arg(searchTold_)
+                         .arg(kSearchDraws),
+                     0);
+    }
+    if (!exporting_ && !searching_)
+        progress_->stop();
+}
+
+}  // namespace quillon::studio

@@ -1,0 +1,224 @@
+#include "studio/widgets/FigurePanel.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "studio/controller/StudioController.h"
+
+namespace quillon::studio {
+
+using namespace render;
+
+namespace {
+
+// A slider's steps across a parameter's random range.
+constexpr int kSliderSteps = 1000;
+
+}  // namespace
+
+FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
+    : QGroupBox("Figure", parent), controller_(controller)
+{
+    auto* layout = new QVBoxLayout(this);
+    filter_ = new QLineEdit;
+    filter_->setPlaceholderText("Filter figures");
+    filter_->setClearButtonEnabled(true);
+    figures_ = new QTreeWidget;
+    figures_->setHeaderHidden(true);
+    figures_->setMinimumHeight(260);
+    layout->addWidget(filter_);
+    layout->addWidget(figures_);
+    connect(filter_, &QLineEdit::textChanged, this, &FigurePanel::filter);
+    // Edits have the controller as their context: a field's signal that comes
+    // once the controller is gone (as the window goes) reaches nothing.
+    connect(figures_, &QTreeWidget::currentItemChanged, controller_, [this](QTreeWidgetItem* item) {
+        if (syncing_ || !item || !item->parent())
+            return;
+        controller_->setFigure(findFigure(item->data(0, Qt::UserRole).toString().toStdString()));
+    });
+
+    parameterForm_ = new QFormLayout;
+    layout->addLayout(parameterForm_);
+
+    seed_ = new QSpinBox;
+    seed_->setRange(0, 16777215);
+    seed_->setToolTip("The seed of the orbits' starting points and pass colours");
+    connect(seed_, &QSpinBox::valueChanged, controller_, [this](int seed) {
+        if (!syncing_)
+            controller_->setSeed(static_cast<uint32_t>(seed));
+    });
+    auto* seedRow = new QFormLayout;
+    seedRow->addRow("Seed", seed_);
+    layout->addLayout(seedRow);
+
+    auto* buttons = new QHBoxLayout;
+    auto* defaults = new QPushButton("Defaults");
+    random_ = new QPushButton("Random");
+    interesting_ = new QPushButton("Interesting");
+    defaults->setToolTip("The figure's own parameters");
+    random_->setToolTip("Parameters drawn as the random mode draws them");
+    interesting_->setToolTip("Draw again and again until the orbit is chaotic, bounded and lights the frame");
+    buttons->addWidget(defaults);
+    buttons->addWidget(random_);
+    buttons->addWidget(interesting_);
+    layout->addLayout(buttons);
+    connect(defaults, &QPushButton::clicked, controller_, &StudioController::setDefaults);
+    connect(random_, &QPushButton::clicked, controller_, &StudioController::setRandom);
+    connect(interesting_, &QPushButton::clicked, controller_, &StudioController::lookForInteresting);
+    connect(controller_, &StudioController::jobStarted, this, [this](StudioController::Job job) {
+        if (job == StudioController::Job::Search)
+            interesting_->setText("Stop");
+    });
+    connect(controller_, &StudioController::jobEnded, this, [this](StudioController::Job job) {
+        if (job == StudioController::Job::Search)
+            interesting_->setText("Interesting");
+    });
+    connect(controller_, &StudioController::modelChanged, this, &FigurePanel::sync);
+    fillFigureTree();
+}
+
+void FigurePanel::filter(const QString& text)
+{
+    for (int m = 0; m < figures_->topLevelItemCount(); ++m) {
+        QTreeWidgetItem* menu = figures_->topLevelItem(m);
+        int shown = 0;
+        for (int k = 0; k < menu->childCount(); ++k) {
+            const bool match = menu->child(k)->text(0).contains(text, Qt::CaseInsensitive) ||
+                               menu->text(0).contains(text, Qt::CaseInsensitive);
+            menu->child(k)->setHidden(!match);
+            shown += match;
+        }
+        menu->setHidden(shown == 0);
+        menu->setExpanded(!text.isEmpty() || menu->isExpanded());
+    }
+}
+
+void FigurePanel::fillFigureTree()
+{
+    const QSignalBlocker block(figures_);
+    figures_->clear();
+    std::map<std::string, QTreeWidgetItem*> menus;
+    for (const RenderFigure& figure : renderFigures()) {
+        QTreeWidgetItem*& menu = menus[figure.menu];
+        if (!menu) {
+            menu = new QTreeWidgetItem(figures_, {QString::fromStdString(figure.menu)});
+            menu->setFlags(Qt::ItemIsEnabled);
+        }
+        auto* item = new QTreeWidgetItem(menu, {QString::fromStdString(figure.name)});
+        item->setData(0, Qt::UserRole, QString::fromStdString(figure.name));
+    }
+}
+
+void FigurePanel::rebuildParameterEditors()
+{
+    while (parameterForm_->rowCount() > 0)
+        parameterForm_->removeRow(0);
+    editors_.clear();
+    const RenderFigure& figure = controller_->model().figure();
+    editorsFigure_ = &figure;
+    for (size_t k = 0; k < figure.parameters.size(); ++k) {
+        const RenderParameter& p = figure.parameters[k];
+        ParameterEditor editor;
+        double from = p.randomOffset, to = p.randomOffset + p.randomScale;
+        if (p.randomWhole)
+            to -= 1;
+        if (p.randomScale == 0) {
+            const double reach = std::max(1.0, std::fabs(p.defaultValue));
+            from = p.defaultValue - reach;
+            to = p.defaultValue + reach;
+        }
+        // The figure's own value is on the slider too, even outside the random range.
+        editor.low = std::min({from, to, p.defaultValue});
+        editor.high = std::max({from, to, p.defaultValue});
+        editor.number = new QDoubleSpinBox;
+        editor.number->setRange(-1e9, 1e9);
+        editor.number->setDecimals(p.randomWhole ? 0 : 6);
+        editor.number->setSingleStep(p.randomWhole ? 1 : (editor.high - editor.low) / 100);
+        editor.number->setToolTip(p.randomScale == 0 ? QString("No random range")
+                                                      : QString("Random range %1 to %2")
+                                                            .arg(std::min(from, to))
+                                                            .arg(std::max(from, to)));
+        editor.slider = new QSlider(Qt::Horizontal);
+        for (QWidget* field : std::initializer_list<QWidget*>{editor.number, editor.slider}) {
+            field->setFocusPolicy(Qt::StrongFocus);
+            if (wheelGuard_)
+                field->installEventFilter(wheelGuard_);
+        }
+        // A parameter of a few values steps through them.
+        const int choices = static_cast<int>(p.choices.size());
+        editor.slider->setRange(0, choices > 0 ? choices - 1 : kSliderSteps);
+        auto* row = new QWidget;
+        auto* rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(2);
+        rowLayout->addWidget(editor.number);
+        rowLayout->addWidget(editor.slider);
+        parameterForm_->addRow(QString::fromStdString(p.label), row);
+        editors_.push_back(editor);
+        connect(editor.number, &QDoubleSpinBox::valueChanged, controller_, [this, k](double value) {
+            if (!syncing_)
+                controller_->setValue(k, value);
+        });
+        connect(editor.slider, &QSlider::valueChanged, controller_, [this, k](int step) {
+            if (syncing_)
+                return;
+            const ParameterEditor& e = editors_[k];
+            double value = e.low + (e.high - e.low) * step / kSliderSteps;
+            const RenderParameter& p = controller_->model().figure().parameters[k];
+            if (!p.choices.empty())
+                value = p.choices[static_cast<size_t>(step)];
+            if (p.randomWhole)
+                value = std::round(value);
+            controller_->setValue(k, value);
+        });
+    }
+}
+
+void FigurePanel::sync()
+{
+    syncing_ = true;
+    const RenderSettings& s = controller_->model().settings();
+    // The figure's item, and its editors when another figure came in.
+    const QString name = QString::fromStdString(s.choice.figure->name);
+    for (int m = 0; m < figures_->topLevelItemCount(); ++m)
+        for (int k = 0; k < figures_->topLevelItem(m)->childCount(); ++k)
+            if (QTreeWidgetItem* item = figures_->topLevelItem(m)->child(k);
+                item->data(0, Qt::UserRole).toString() == name && figures_->currentItem() != item) {
+                figures_->setCurrentItem(item);
+                figures_->scrollToItem(item);
+            }
+    if (editorsFigure_ != s.choice.figure)
+        rebuildParameterEditors();
+    for (size_t k = 0; k < editors_.size(); ++k) {
+        const double value = s.choice.values[k];
+        const ParameterEditor& e = editors_[k];
+        if (e.number->value() != value && !e.number->hasFocus())
+            e.number->setValue(value);
+        if (const auto& choices = s.choice.figure->parameters[k].choices; !choices.empty()) {
+            for (size_t n = 0; n < choices.size(); ++n)
+                if (std::fabs(choices[n] - value) < 1e-6)
+                    e.slider->setValue(static_cast<int>(n));
+            continue;
+        }
+        const double along = e.high > e.low ? (value - e.low) / (e.high - e.low) : 0;
+        e.slider->setValue(static_cast<int>(std::lround(std::clamp(along, 0.0, 1.0) * kSliderSteps)));
+    }
+    seed_->setValue(static_cast<int>(s.seed));
+    // A figure without random parameters has none to draw.
+    random_->setEnabled(s.choice.figure->can(Ability::RandomDraw));
+    interesting_->setEnabled(s.choice.figure->can(Ability::RandomDraw) || controller_->searching());
+    syncing_ = false;
+}
+
+}  // namespace quillon::studio

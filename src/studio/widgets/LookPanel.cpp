@@ -1,0 +1,136 @@
+#include "studio/widgets/LookPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include "render/kinds/OrbitColouring.h"
+#include "render/look/Palette.h"
+#include "studio/controller/StudioController.h"
+
+namespace quillon::studio {
+
+using namespace render;
+
+LookPanel::LookPanel(StudioController* controller, QWidget* parent)
+    : QGroupBox("Look", parent), controller_(controller)
+{
+    auto* form = new QFormLayout(this);
+    style_ = new QComboBox;
+    style_->addItem("Density", "density");
+    style_->addItem("Classic", "classic");
+    palette_ = new QComboBox;
+    for (const std::string& name : Palette::names())
+        palette_->addItem(QString::fromStdString(name), QString::fromStdString(name));
+    tone_ = new QComboBox;
+    tone_->addItem("Log", "log");
+    tone_->addItem("Equalised", "eq");
+    tone_->addItem("Flame", "flame");
+    colourBy_ = new QComboBox;
+    for (const std::string& name : orbitColourNames())
+        colourBy_->addItem(QString::fromStdString(name), QString::fromStdString(name));
+    background_ = new QLineEdit;
+    background_->setToolTip("#rrggbb or a colour's name");
+    form->addRow("Style", style_);
+    form->addRow("Palette", palette_);
+    form->addRow("Tone", tone_);
+    form->addRow("Colour by", colourBy_);
+    form->addRow("Background", background_);
+
+    struct ControlRow {
+        const char* label;
+        double low, high, step;
+    };
+    const ControlRow rows[] = {{"Brightness", 0.001, 1000, 0.5}, {"Gamma", 0.1, 10, 0.1},
+                               {"Gamma threshold", 0, 1, 0.01}, {"Vibrancy", 0, 1, 0.05},
+                               {"Highlight", -1, 10, 0.1},      {"Exposure", -20, 20, 0.25}};
+    for (const ControlRow& row : rows) {
+        auto* spin = new QDoubleSpinBox;
+        spin->setRange(row.low, row.high);
+        spin->setDecimals(3);
+        spin->setSingleStep(row.step);
+        form->addRow(row.label, spin);
+        controls_.push_back(spin);
+        // Edits have the controller as their context: a field's signal that
+        // comes once the controller is gone (as the window goes) reaches nothing.
+        connect(spin, &QDoubleSpinBox::valueChanged, controller_, [this] { controlsEdited(); });
+    }
+
+    budget_ = new QDoubleSpinBox;
+    budget_->setRange(0.1, 100000);
+    budget_->setDecimals(1);
+    budget_->setSuffix(" M points");
+    budget_->setValue(kPreviewPoints / 1e6);
+    keepGoing_ = new QCheckBox("Keep going");
+    keepGoing_->setToolTip("Count on past the budget until something changes");
+    form->addRow("Budget", budget_);
+    form->addRow("", keepGoing_);
+
+    connect(style_, &QComboBox::currentIndexChanged, controller_, [this] {
+        if (!syncing_)
+            controller_->setStyle(style_->currentData().toString() == "classic" ? Style::Classic : Style::Density);
+    });
+    connect(palette_, &QComboBox::currentIndexChanged, controller_, [this] {
+        if (!syncing_)
+            controller_->setPalette(palette_->currentData().toString().toStdString());
+    });
+    connect(tone_, &QComboBox::currentIndexChanged, controller_, [this] {
+        if (!syncing_)
+            controller_->setTone(tone_->currentData().toString().toStdString());
+    });
+    connect(colourBy_, &QComboBox::currentIndexChanged, controller_, [this] {
+        if (!syncing_)
+            controller_->setColour(colourBy_->currentData().toString());
+    });
+    connect(background_, &QLineEdit::editingFinished, controller_,
+            [this] { controller_->setBackground(background_->text()); });
+    connect(budget_, &QDoubleSpinBox::valueChanged, controller_, [this] { controller_->setBudget(budget()); });
+    connect(keepGoing_, &QCheckBox::toggled, controller_, &StudioController::setKeepGoing);
+    connect(controller_, &StudioController::modelChanged, this, &LookPanel::sync);
+    connect(controller_, &StudioController::lookChanged, this, &LookPanel::sync);
+}
+
+uint64_t LookPanel::budget() const { return static_cast<uint64_t>(budget_->value() * 1e6); }
+
+void LookPanel::controlsEdited()
+{
+    if (syncing_)
+        return;
+    ToneControls c;
+    c.brightness = controls_[0]->value();
+    c.gamma = controls_[1]->value();
+    c.gammaThreshold = controls_[2]->value();
+    c.vibrancy = controls_[3]->value();
+    c.highlight = controls_[4]->value();
+    c.exposure = controls_[5]->value();
+    controller_->setControls(c);
+}
+
+void LookPanel::sync()
+{
+    syncing_ = true;
+    const RenderSettings& s = controller_->model().settings();
+    style_->setCurrentIndex(style_->findData(s.style == Style::Classic ? "classic" : "density"));
+    const QString palette = QString::fromStdString(s.palette);
+    if (palette_->findData(palette) < 0)
+        palette_->addItem(QFileInfo(palette).fileName(), palette);
+    palette_->setCurrentIndex(palette_->findData(palette));
+    tone_->setCurrentIndex(tone_->findData(QString::fromStdString(s.tone)));
+    colourBy_->setCurrentIndex(colourBy_->findData(QString(orbitColourName(s.colour))));
+    background_->setText(QString::fromStdString(s.background));
+    const double values[] = {s.controls.brightness, s.controls.gamma,    s.controls.gammaThreshold,
+                             s.controls.vibrancy,   s.controls.highlight, s.controls.exposure};
+    for (size_t k = 0; k < controls_.size(); ++k)
+        controls_[k]->setValue(values[k]);
+    const bool density = s.style == Style::Density;
+    for (QWidget* w : std::initializer_list<QWidget*>{palette_, tone_, colourBy_})
+        w->setEnabled(density);
+    for (QDoubleSpinBox* c : controls_)
+        c->setEnabled(density);
+    syncing_ = false;
+}
+
+}  // namespace quillon::studio

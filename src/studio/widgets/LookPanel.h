@@ -1,0 +1,44 @@
+// The look panel: the style, palette, tone, colour by and background, the
+// tone's controls, and the preview's budget of points and whether it keeps
+// counting past it. It edits the model through the controller and follows
+// the look when it changes elsewhere.
+#pragma once
+
+#include <QGroupBox>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+
+namespace quillon::studio {
+
+class StudioController;
+
+class LookPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit LookPanel(StudioController* controller, QWidget* parent = nullptr);
+
+    // The widgets follow the model's look.
+    void sync();
+
+private:
+    void controlsEdited();
+    uint64_t budget() const;
+
+    StudioController* controller_;
+    QComboBox* style_ = nullptr;
+    QComboBox* palette_ = nullptr;
+    QComboBox* tone_ = nullptr;
+    QComboBox* colourBy_ = nullptr;
+    QLineEdit* background_ = nullptr;
+    std::vector<QDoubleSpinBox*> controls_;
+    QDoubleSpinBox* budget_ = nullptr;  // millions of points
+    QCheckBox* keepGoing_ = nullptr;
+    bool syncing_ = false;
+};
+
+}  // namespace quillon::studio

@@ -1,0 +1,125 @@
+#include "studio/widgets/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+
+#include "studio/widgets/FigurePanel.h"
+#include "studio/widgets/FileActions.h"
+#include "studio/widgets/KeptStrip.h"
+#include "studio/widgets/Menus.h"
+#include "studio/widgets/PreviewCanvas.h"
+#include "studio/widgets/SidePanel.h"
+#include "studio/widgets/StatusLine.h"
+
+namespace quillon::studio {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), controller_(std::make_unique<StudioController>())
+{
+    setWindowTitle("QUILLON Studio");
+    setAcceptDrops(true);
+    resize(1280, 820);
+    canvas_ = new PreviewCanvas(this);
+    setCentralWidget(canvas_);
+    controller_->setPreviewSize([canvas = canvas_] { return canvas->deviceSize(); });
+
+    auto* dock = new QDockWidget("Figure", this);
+    dock->setObjectName("figureDock");
+    dock->setWidget(new SidePanel(controller_.get()));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+
+    auto* kept = new KeptStrip;
+    auto* keptDock = new QDockWidget("Kept", this);
+    keptDock->setObjectName("keptDock");
+    keptDock->setWidget(kept);
+    keptDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::BottomDockWidgetArea, keptDock);
+
+    auto* status = new StatusLine(statusBar(), controller_.get());
+    files_ = new FileActions(this, controller_.get(), canvas_);
+    addMenus(this, controller_.get(), files_, canvas_);
+
+    StudioController* c = controller_.get();
+    connect(kept, &KeptStrip::openAsked, files_, &FileActions::openPath);
+    connect(c, &StudioController::pictureKept, kept, &KeptStrip::add);
+    connect(files_, &FileActions::message, status, &StatusLine::tell);
+    connect(c, &StudioController::failed, this, &MainWindow::showError);
+    connect(c, &StudioController::settingsWritten, this, &MainWindow::writeWindowSettings);
+    connect(c, &StudioController::frameReady, canvas_, [this](const QImage& frame, const ViewOnScreen& drawnAt) {
+        QImage image = frame;
+        image.setDevicePixelRatio(canvas_->devicePixelRatioF());
+        canvas_->setFrame(image, drawnAt);
+    });
+    connect(c, &StudioController::shownChanged, canvas_, &PreviewCanvas::setShown);
+    connect(canvas_, &PreviewCanvas::resized, c, &StudioController::restartPreview);
+    connect(canvas_, &PreviewCanvas::panned, c,
+            [c](QPointF by) { c->moveView([&](const ViewOnScreen& s) { return s.pannedBy(by.x(), by.y()); }); });
+    connect(canvas_, &PreviewCanvas::zoomed, c, [c](QPointF at, double factor) {
+        c->moveView([&](const ViewOnScreen& s) { return s.zoomedAbout(at.x(), at.y(), factor); });
+    });
+    connect(canvas_, &PreviewCanvas::centred, c,
+            [c](QPointF at) { c->moveView([&](const ViewOnScreen& s) { return s.centredOn(at.x(), at.y()); }); });
+    connect(canvas_, &PreviewCanvas::windowFramingAsked, c, [c] { c->setView(std::nullopt); });
+    connect(canvas_, &PreviewCanvas::fitAsked, c, &StudioController::fitView);
+
+    restoreGeometry(c->settings().geometry());
+    restoreState(c->settings().windowState());
+    kept->load(StudioSettings::keptFolder());
+    c->start();
+    canvas_->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::openPath(const QString& path) { return files_->openPath(path); }
+
+bool MainWindow::openCaption(const QString& caption) { return controller_->openCaption(caption); }
+
+void MainWindow::showError(const QString& title, const QString& message)
+{
+    // The renderer's messages begin in lower case, to follow "quillon-render: ".
+    QString sentence = message;
+    if (!sentence.isEmpty())
+        sentence[0] = sentence[0].toUpper();
+    QMessageBox::warning(this, title, sentence);
+}
+
+void MainWindow::writeWindowSettings() { controller_->settings().setWindow(saveGeometry(), saveState()); }
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (FileActions::canDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    files_->drop(event->mimeData());
+    event->acceptProposedAction();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (controller_->exporting()) {
+        const auto answer = QMessageBox::question(
+            this, "Quit", QString("%1 is being exported. Stop the export (no file is written) and quit?")
+                              .arg(QFileInfo(controller_->exportPath()).fileName()));
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        controller_->cancelExport();
+    }
+    controller_->stopSearch();
+    writeWindowSettings();
+    controller_->settings().writeModel(controller_->model());
+    event->accept();
+}
+
+}  // namespace quillon::studio

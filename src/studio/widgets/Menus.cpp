@@ -1,0 +1,98 @@
+#include "studio/widgets/Menus.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "studio/controller/StudioController.h"
+#include "studio/widgets/FileActions.h"
+#include "studio/widgets/PreviewCanvas.h"
+
+namespace quillon::studio {
+
+namespace {
+
+void addFileMenu(QMainWindow* window, StudioController* controller, FileActions* files)
+{
+    QMenu* file = window->menuBar()->addMenu("&File");
+    file->setToolTipsVisible(true);
+    QAction* open = file->addAction("&Open…", files, &FileActions::openFile);
+    open->setShortcut(QKeySequence::Open);
+    open->setToolTip("Show the figure of a picture or video QUILLON made, of a counts file, or of a caption file");
+    QMenu* recent = file->addMenu("Open &Recent");
+    QObject::connect(recent, &QMenu::aboutToShow, window, [controller, files, recent] {
+        recent->clear();
+        const QStringList paths = controller->settings().recentFiles();
+        for (const QString& path : paths)
+            recent->addAction(QFileInfo(path).fileName(), files, [files, path] { files->openPath(path); })
+                ->setToolTip(path);
+        if (paths.isEmpty())
+            recent->addAction("No files opened yet")->setEnabled(false);
+    });
+    QAction* exportAction = file->addAction("&Export Picture…", files, &FileActions::exportPicture);
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction->setToolTip("Draw the figure as a PNG picture of any size, as quillon-render would");
+    QAction* exportVideoAction = file->addAction("Export &Video…", files, &FileActions::exportVideo);
+    exportVideoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    exportVideoAction->setToolTip("Make a video of the figure growing, or flying to a view or sliding its "
+                                  "parameters, as quillon-render would (needs ffmpeg)");
+    file->addSeparator();
+    QAction* keep = file->addAction("&Keep", controller, &StudioController::keepPicture);
+    keep->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    file->addSeparator();
+    QAction* quit = file->addAction("&Quit", window, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+}
+
+void addViewMenu(QMainWindow* window, StudioController* controller, PreviewCanvas* canvas)
+{
+    QMenu* view = window->menuBar()->addMenu("&View");
+    QAction* back = view->addAction("&Back", controller, &StudioController::goBack);
+    back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    QAction* forward = view->addAction("&Forward", controller, &StudioController::goForward);
+    forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    QObject::connect(controller, &StudioController::historyChanged, back, [back, forward](bool backward, bool onward) {
+        back->setEnabled(backward);
+        forward->setEnabled(onward);
+    });
+    view->addSeparator();
+    view->addAction("&Window Framing\t0", controller, [controller] { controller->setView(std::nullopt); });
+    view->addAction("&Fit the Orbit\tF", controller, &StudioController::fitView);
+    const auto zoomAboutTheMiddle = [controller, canvas](double factor) {
+        const QSize size = canvas->deviceSize();
+        controller->moveView(
+            [&](const ViewOnScreen& s) { return s.zoomedAbout(size.width() / 2.0, size.height() / 2.0, factor); });
+    };
+    view->addAction("Zoom &In\t+", controller, [zoomAboutTheMiddle] { zoomAboutTheMiddle(1.5); });
+    view->addAction("Zoom &Out\t−", controller, [zoomAboutTheMiddle] { zoomAboutTheMiddle(1 / 1.5); });
+}
+
+}  // namespace
+
+void addMenus(QMainWindow* window, StudioController* controller, FileActions* files, PreviewCanvas* canvas)
+{
+    addFileMenu(window, controller, files);
+
+    QMenu* edit = window->menuBar()->addMenu("&Edit");
+    QAction* copy = edit->addAction("&Copy Picture", files, &FileActions::copyPicture);
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* paste = edit->addAction("&Paste Caption", files, &FileActions::pasteCaption);
+    paste->setShortcut(QKeySequence::Paste);
+
+    addViewMenu(window, controller, canvas);
+
+    QMenu* help = window->menuBar()->addMenu("&Help");
+    help->addAction("&About QUILLON Studio", window, [window] {
+        QMessageBox::about(window, "About QUILLON Studio",
+                           QString("QUILLON Studio %1\n\nExplore QUILLON's figures as density pictures, and export "
+                                   "posters that quillon-render makes again byte for byte.")
+                               .arg(QUILLON_VERSION));
+    });
+}
+
+}  // namespace quillon::studio

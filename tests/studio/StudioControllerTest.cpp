@@ -1,0 +1,162 @@
+// The studio's controller on the offscreen platform: what goes wrong reaches
+// the window as a message, a search told to stop ends soon with "Stopped
+// looking", and a controller destroyed while its work runs stops it, writes
+// no file and hands nothing back.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "studio/controller/StudioController.h"
+#include "support/InTempDirectory.h"
+
+namespace quillon::studio {
+namespace {
+
+constexpr int kWaitMs = 30000;  // only ever reached when something is broken
+// Work told to stop ends within milliseconds; this leaves room for a loaded machine.
+constexpr double kStopSeconds = 2;
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// An export of many points: it runs until it is stopped.
+std::vector<std::string> longExport(const std::string& path)
+{
+    return {"--figure", "Henon", "--size", "320x240", "--points", "2000000000", "-o", path};
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(StudioController&)> act;
+    const char* title;
+    const char* says;  // a part of the message
+};
+
+TEST(StudioController, WhatGoesWrongReachesTheWindowAsAMessage)
+{
+    testing::InTempDirectory here;
+    const FailureCase cases[] = {
+        {"fitting an orbit that escapes (a job that fails)",
+         [](StudioController& c) {
+             c.setValue(0, 5);
+             c.fitView();
+         },
+         "Fit the Orbit", "The orbit cannot be framed: the orbit has no finite points to frame"},
+        {"an export into a folder that is not there",
+         [](StudioController& c) {
+             c.startExport("Export Picture",
+                           {"--figure", "Henon", "--size", "32x24", "--points", "1000", "-o", "nowhere/x.png"});
+         },
+         "Export Picture", "cannot write in nowhere"},
+        {"a second export while one runs",
+         [](StudioController& c) {
+             c.startExport("Export Picture", longExport("long.png"));
+             EXPECT_FALSE(c.readyToExport("Export Video"));
+             c.cancelExport();
+         },
+         "Export Video", "An export is under way"},
+        {"a search through the diagram",
+         [](StudioController& c) {
+             c.setFigure(render::findFigure("Bifurcation"));
+             c.lookForInteresting();
+             EXPECT_FALSE(c.searching());
+         },
+         "Interesting", "no random parameters"},
+        {"a file that is not there", [](StudioController& c) { c.openPath("missing.png"); }, "Open", "missing.png"},
+        {"a caption QUILLON did not write", [](StudioController& c) { c.openCaption("Nothing at all"); }, "Caption",
+         "is not a caption QUILLON wrote"},
+        {"a background that is no colour", [](StudioController& c) { c.setBackground("greenish"); }, "Background",
+         "\"greenish\" is no colour"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudioController controller;
+        controller.setBudget(100'000);
+        QSignalSpy failed(&controller, &StudioController::failed);
+        c.act(controller);
+        ASSERT_TRUE(failed.count() > 0 || failed.wait(kWaitMs));
+        EXPECT_EQ(failed.first().at(0).toString(), c.title);
+        EXPECT_TRUE(failed.first().at(1).toString().contains(c.says)) << failed.first().at(1).toString().toStdString();
+        // An export under way ends before the next case.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.exporting(); }, kWaitMs));
+    }
+}
+
+TEST(StudioController, ASearchToldToStopEndsSoonWithStoppedLooking)
+{
+    StudioController controller;
+    QSignalSpy messages(&controller, &StudioController::message);
+    QSignalSpy ended(&controller, &StudioController::jobEnded);
+    const Place before = controller.model().place();
+    controller.lookForInteresting();
+    ASSERT_TRUE(controller.searching());
+    EXPECT_EQ(messages.last().at(0).toString(), "Looking for an interesting figure…");
+    // Stopped at once, long before a draw is judged whole (a picture of a
+    // million points at least): the search cannot have found one.
+    const auto asked = Clock::now();
+    controller.lookForInteresting();  // the button reads "Stop"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.searching(); }, kWaitMs));
+    EXPECT_LT(secondsSince(asked), kStopSeconds);
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.first().at(0).value<StudioController::Job>(), StudioController::Job::Search);
+    EXPECT_EQ(messages.last().at(0).toString(), "Stopped looking");
+    EXPECT_EQ(controller.model().place(), before);
+}
+
+struct DestroyCase {
+    const char* name;
+    std::function<void(StudioController&)> start;
+    const char* unwritten;  // a file the work would have written
+};
+
+TEST(StudioController, DestroyedWhileWorkRunsItStopsAndHandsNothingBack)
+{
+    testing::InTempDirectory here;
+    const DestroyCase cases[] = {
+        {"a search", [](StudioController& c) { c.lookForInteresting(); }, nullptr},
+        {"an export", [](StudioController& c) { c.startExport("Export Picture", longExport("poster.png")); },
+         "poster.png"},
+        {"a fit and a search at once",
+         [](StudioController& c) {
+             c.fitView();
+             c.lookForInteresting();
+         },
+         nullptr},
+    };
+    for (const DestroyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto controller = std::make_unique<StudioController>();
+        controller->setBudget(100'000);
+        int late = 0;
+        bool gone = false;
+        QObject listener;
+        const auto count = [&] { late += gone; };
+        QObject::connect(controller.get(), &StudioController::message, &listener, count);
+        QObject::connect(controller.get(), &StudioController::failed, &listener, count);
+        QObject::connect(controller.get(), &StudioController::jobEnded, &listener, count);
+        QObject::connect(controller.get(), &StudioController::modelChanged, &listener, count);
+        c.start(*controller);
+        QTest::qWait(30);
+        const auto asked = Clock::now();
+        gone = true;
+        controller.reset();
+        EXPECT_LT(secondsSince(asked), kStopSeconds);
+        // The results queued as it went are dropped with it.
+        QTest::qWait(200);
+        EXPECT_EQ(late, 0);
+        if (c.unwritten) {
+            EXPECT_FALSE(QFileInfo::exists(c.unwritten));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillon::studio
