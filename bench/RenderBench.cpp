@@ -31,11 +31,11 @@ constexpr int kTrials = 3;  // alternating between the two loops; the median rat
 render::RenderSettings densitySettings(const char* figure, int width, int height, uint64_t points, int threads)
 {
     render::RenderSettings s;
-    s.choice = render::chooseFigure(figure, {});
-    s.framing = {.width = width, .height = height};
-    s.style = render::Style::Density;
-    s.points = points;
-    s.threads = threads;
+    s.request.choice = render::chooseFigure(figure, {});
+    s.request.framing = {.width = width, .height = height};
+    s.request.style = render::Style::Density;
+    s.request.points = points;
+    s.run.threads = threads;
     return s;
 }
 
@@ -47,7 +47,7 @@ double countingRate(const render::RenderSettings& s)
     const double seconds = secondsSince(start);
     if (counter.counts().empty())
         std::printf("(nothing counted)\n");
-    return static_cast<double>(s.points) / seconds;
+    return static_cast<double>(s.request.points) / seconds;
 }
 
 // The same work written as one bare loop: the map's step with the figure's
@@ -98,7 +98,7 @@ void printColourRatio(quillon::OrbitColour colour)
 {
     render::RenderSettings density = densitySettings("Henon", 1024, 768, 100'000'000, 1);
     render::RenderSettings coloured = density;
-    coloured.colour = colour;
+    coloured.look.colour = colour;
     render::resolveColourRange(coloured);
     std::vector<double> ratios;
     for (int k = 0; k < kTrials; ++k) {
@@ -161,9 +161,9 @@ void printRetoneRows()
         const auto retoneStart = Clock::now();
         const render::StoredCounts stored = render::readStoredCounts(counts.string());
         render::RenderSettings look = stored.settings;
-        look.tone = "flame";
-        look.controls = render::ToneControls::defaultsFor(render::ToneCurve::Flame);
-        look.palette = "ocean";
+        look.look.tone = render::ToneCurve::Flame;
+        look.look.controls = render::ToneControls::defaultsFor(render::ToneCurve::Flame);
+        look.look.palette = render::PaletteSetting::given("ocean");
         render::retoneToFile(stored, look, path.string());
         retones.push_back(secondsSince(retoneStart));
     }
@@ -179,7 +179,7 @@ void printMotionRows()
     // every core counting; the frames as movingFrames hands them to ffmpeg.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     render::RenderSettings s = densitySettings("Henon", 1280, 720, 10'000'000, cores);
-    s.depth = 8;
+    s.look.depth = 8;
     struct Row {
         const char* name;
         render::Motion motion;

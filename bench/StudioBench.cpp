@@ -39,7 +39,7 @@ double firstPictureMs(studio::PreviewWorker& worker, const render::RenderSetting
                                              });
     QElapsedTimer timer;
     timer.start();
-    generation = worker.recount(s, s.points, false);
+    generation = worker.recount(s, s.request.points, false);
     loop.exec();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     QObject::disconnect(connection);
@@ -53,7 +53,7 @@ double retoneMs(const render::CountGrids& grids, const render::RenderSettings& l
     QElapsedTimer timer;
     timer.start();
     const QImage picture =
-        studio::PreviewWorker::pictureOf(grids, look.framing.width, look.framing.height, look);
+        studio::PreviewWorker::pictureOf(grids, look.request.framing.width, look.request.framing.height, look);
     return static_cast<double>(timer.nsecsElapsed()) / 1e6 + 0 * picture.width();
 }
 
@@ -103,7 +103,7 @@ FullSpeed countFullSpeed(studio::PreviewWorker& worker, const render::RenderSett
                              result.pointsPerSecond = static_cast<double>(frame.points - frame.from) / frame.seconds;
                      });
     ticks.start(ticking ? 1 : 100);
-    generation = worker.recount(s, s.points, true);
+    generation = worker.recount(s, s.request.points, true);
     loop.exec();
     worker.setKeepGoing(false);
     worker.recount(s, 1, false);  // stops the count under way
@@ -116,7 +116,7 @@ double commandLineRate(const render::RenderSettings& s)
     QElapsedTimer timer;
     timer.start();
     render::countPicture(s);
-    return static_cast<double>(s.points) / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    return static_cast<double>(s.request.points) / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
 }
 
 }  // namespace
@@ -140,17 +140,17 @@ int main(int argc, char** argv)
             model.setSeed(static_cast<uint32_t>(k + 2));
             render::RenderSettings s =
                 model.pictureSettings(studio::framingOfSize(1280, 800), studio::kPreviewPoints, 1);
-            s.threads = cores;
+            s.run.threads = cores;
             changes.push_back(firstPictureMs(worker, s));
         }
         // A new look of the counts of a 1920x1080 preview.
         render::RenderSettings s =
             model.pictureSettings(studio::framingOfSize(1920, 1080), studio::kPreviewPoints, 1);
-        s.threads = cores;
+        s.run.threads = cores;
         const render::DensityCounter counted = render::countPicture(s);
         for (int k = 0; k < kChanges; ++k) {
             model.setPalette(k % 2 ? "ember" : "viridis");
-            looks.push_back(retoneMs(counted.grids(), model.pictureSettings(s.framing, s.points, 1)));
+            looks.push_back(retoneMs(counted.grids(), model.pictureSettings(s.request.framing, s.request.points, 1)));
         }
         worstFirst = std::max(worstFirst, median(changes));
         worstRetone = std::max(worstRetone, median(looks));
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     // preview's rate against the command line's in the same run.
     studio::StudioModel model;
     render::RenderSettings s = model.pictureSettings(studio::framingOfSize(1280, 800), 400'000'000, 1);
-    s.threads = cores;
+    s.run.threads = cores;
     studio::PreviewWorker worker;
     // The longest wait, with the interface thread looking every millisecond;
     // the rate without (those looks take a counting thread's turns).

@@ -46,6 +46,29 @@ Parse parseWords(std::string_view data)
 
 }  // namespace
 
+std::string planText(const render::Plan& plan)
+{
+    std::string text = "plan of " + std::to_string(plan.jobs.size()) + " jobs";
+    for (const render::Job& job : plan.jobs) {
+        const render::RenderSettings* settings = nullptr;
+        std::string path;
+        std::visit(
+            [&](const auto& j) {
+                if constexpr (requires { j.settings; })
+                    settings = &j.settings;
+                if constexpr (requires { j.path; })
+                    path = j.path;
+                else if constexpr (requires { j.picturePath; })
+                    path = j.picturePath;
+            },
+            job);
+        text += settings ? ", " + path + " " + render::captionOf(settings->request.choice) + " " +
+                               std::to_string(settings->request.points)
+                         : ", orbit";
+    }
+    return text;
+}
+
 std::string commandLineOutcome(std::string_view data)
 {
     const Parse parse = parseWords(data);
@@ -54,12 +77,7 @@ std::string commandLineOutcome(std::string_view data)
     if (parse.arguments->list || parse.arguments->listPalettes)
         return "list";
     try {
-        const render::Plan plan = render::planFor(*parse.arguments);
-        std::string outcome = "plan of " + std::to_string(plan.jobs.size()) + " jobs" + (plan.orbit ? ", orbit" : "");
-        for (const render::Job& job : plan.jobs)
-            outcome += ", " + job.path + " " + render::captionOf(job.settings.choice) + " " +
-                       std::to_string(job.settings.points);
-        return outcome;
+        return planText(render::planFor(*parse.arguments));
     } catch (const render::UsageError& e) {
         return e.what();
     }
@@ -83,19 +101,26 @@ void checkCommandLine(std::string_view data)
         checkRefusal("command line", e.what());
         return;
     }
-    if (!plan.orbit && plan.jobs.empty())
+    if (plan.jobs.empty())
         fail("command line: a plan of nothing");
     for (const render::Job& job : plan.jobs) {
-        try {
-            render::checkSettings(job.settings);
-        } catch (const render::UsageError& e) {
-            fail(std::string("command line: planned settings that the renderer refuses: ") + e.what());
-        }
-        if (job.settings.points > render::kMaxPoints)
-            fail("command line: " + std::to_string(job.settings.points) + " points planned");
+        std::visit(
+            [](const auto& j) {
+                if constexpr (requires { j.settings; }) {
+                    try {
+                        render::checkSettings(j.settings);
+                    } catch (const render::UsageError& e) {
+                        fail(std::string("command line: planned settings that the renderer refuses: ") + e.what());
+                    }
+                    if (j.settings.request.points > render::kMaxPoints)
+                        fail("command line: " + std::to_string(j.settings.request.points) + " points planned");
+                }
+            },
+            job);
+        if (const auto* video = std::get_if<render::VideoJob>(&job);
+            video && (video->video.frames() < 1 || video->video.frames() > 24 * 3600 * 240))
+            fail("command line: a video of " + std::to_string(video->video.frames()) + " frames planned");
     }
-    if (plan.video && (plan.video->frames() < 1 || plan.video->frames() > 24 * 3600 * 240))
-        fail("command line: a video of " + std::to_string(plan.video->frames()) + " frames planned");
 }
 
 }  // namespace quillon::fuzz

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace quillon::render {
+struct Plan;
+}
+
 namespace quillon::fuzz {
 
 struct CheckFailure {
@@ -44,5 +48,7 @@ void checkPromptNumber(std::string_view data);
 // version, list, a refusal's message, or the plan's jobs.
 // Through the same once-built option table as checkCommandLine.
 std::string commandLineOutcome(std::string_view data);
+// A plan as commandLineOutcome tells it.
+std::string planText(const render::Plan& plan);
 
 }  // namespace quillon::fuzz

@@ -466,11 +466,7 @@ TEST(FuzzChecks, TheOptionTableClearedParsesAsANewOne)
         std::vector<std::string> words = wordsOf(line, 48);
         std::string fresh;
         try {
-            const auto plan = planOfWords(words);
-            fresh = "plan of " + std::to_string(plan.jobs.size()) + " jobs" + (plan.orbit ? ", orbit" : "");
-            for (const auto& job : plan.jobs)
-                fresh += ", " + job.path + " " + quillon::render::captionOf(job.settings.choice) + " " +
-                         std::to_string(job.settings.points);
+            fresh = planText(planOfWords(words));
         } catch (const CLI::CallForHelp&) {
             fresh = "help";
         } catch (const CLI::ParseError& e) {

@@ -36,17 +36,19 @@ while read -r folder above; do
     report "render/$folder includes a layer above it" \
         "$(offenders "#include[[:space:]]*\"(render/($above)|app|maps|studies)/" "render/$folder")"
 done <<'RULES'
-image look|kinds|engine|video|analysis|cli
-look kinds|engine|video|analysis|cli
+image look|kinds|record|engine|video|analysis|jobs|cli
+look kinds|record|engine|video|analysis|jobs|cli
 RULES
 while read -r folder above; do
     report "render/$folder includes a layer above it" \
         "$(offenders "#include[[:space:]]*\"render/($above)/" "render/$folder")"
 done <<'RULES'
-kinds look|engine|video|analysis|cli
-engine video|analysis|cli
-video analysis|cli
-analysis video|cli
+kinds look|record|engine|video|analysis|jobs|cli
+record engine|video|analysis|jobs|cli
+engine video|analysis|jobs|cli
+video analysis|jobs|cli
+analysis video|jobs|cli
+jobs cli
 RULES
 report "runtime includes the layers above it" \
     "$(offenders '#include[[:space:]]*"(app|maps|studies|kernel|render)/' runtime)"
@@ -56,6 +58,8 @@ report "Qt Widgets outside the adapter" \
     "$(offenders '#include[[:space:]]*<(QtWidgets|QApplication|QWidget|QMainWindow|QMenu|QDialog)' runtime app maps studies kernel render)"
 report "the studio includes the window's Qt adapter" \
     "$(offenders '#include[[:space:]]*"platform/' studio)"
+report "the studio includes the command line (it builds jobs itself)" \
+    "$(offenders '#include[[:space:]]*"render/cli/' studio)"
 report "the window program includes the studio" \
     "$(offenders '#include[[:space:]]*"studio/' platform)"
 [[ $status -eq 0 ]] && echo "layering: every include follows the layers"

@@ -126,11 +126,11 @@ TEST(ClassicPicture, TheWindowsPngSaveIsAPictureTheRendererReplays)
     const QtSurface& pic1 = s.platform.surface(Surface::Picture);
     EXPECT_EQ(info->width, pic1.pixelSize().width());
     const render::RenderSettings replay = render::settingsFrom(info->text);
-    EXPECT_EQ(replay.choice.figure->name, "Henon");
-    EXPECT_EQ(replay.choice.values, (std::vector<double>{1.4, 0.30000000000000004}));
-    EXPECT_EQ(replay.framing.width, pic1.pixelSize().width());
-    EXPECT_EQ(replay.framing.height, pic1.pixelSize().height());
-    EXPECT_EQ(replay.framing.frameWidth, static_cast<int>(s.platform.scaleWidth() / 15));
+    EXPECT_EQ(replay.request.choice.figure->name, "Henon");
+    EXPECT_EQ(replay.request.choice.values, (std::vector<double>{1.4, 0.30000000000000004}));
+    EXPECT_EQ(replay.request.framing.width, pic1.pixelSize().width());
+    EXPECT_EQ(replay.request.framing.height, pic1.pixelSize().height());
+    EXPECT_EQ(replay.request.framing.frameWidth, static_cast<int>(s.platform.scaleWidth() / 15));
 
     const render::Image saved = render::readPng(path);
     const QImage& image = pic1.image();

@@ -25,7 +25,6 @@
 #include "render/engine/Render.h"
 #include "render/image/PngFile.h"
 #include "studio/controller/PreviewWorker.h"
-#include "studio/model/RenderCommand.h"
 #include "studio/model/StudioModel.h"
 #include "studio/widgets/ExportDialog.h"
 #include "studio/widgets/MainWindow.h"
@@ -43,7 +42,7 @@ constexpr int kWaitMs = 30000;  // only ever reached when something is broken
 RenderSettings preview(StudioModel& model, int width, int height, uint64_t points)
 {
     RenderSettings s = model.pictureSettings(framingOfSize(width, height), points, 1);
-    s.threads = 2;
+    s.run.threads = 2;
     return s;
 }
 
@@ -106,7 +105,7 @@ TEST(StudioPreview, AClassicPreviewStopsSoonAfterANewerRequest)
         const render::Control stopped([&](uint64_t points) { last = points; });
         stopped.stop();
         EXPECT_FALSE(PreviewWorker::drawClassicPreview(s, stopped));
-        EXPECT_LT(last, s.points / 100);
+        EXPECT_LT(last, s.request.points / 100);
         // Told at its first look.
         uint64_t first = 0;
         render::Control told;
@@ -119,7 +118,7 @@ TEST(StudioPreview, AClassicPreviewStopsSoonAfterANewerRequest)
         EXPECT_EQ(last, first);
         const std::optional<PreviewFrame> frame = PreviewWorker::drawClassicPreview(s);
         ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->points, s.points);
+        EXPECT_EQ(frame->points, s.request.points);
         EXPECT_EQ(frame->image, PreviewWorker::imageOf(render::render(s).image));
     }
 }
@@ -134,7 +133,7 @@ TEST(StudioPreview, ACountsFileIsShownWithoutCountingAgain)
     model.setFigure(findFigure("Hopalong"));
     model.setColour(OrbitColour::Angle);
     RenderSettings s = model.pictureSettings(framingOfSize(96, 64), 200'000, 2);
-    s.threads = 2;
+    s.run.threads = 2;
     renderKeepingCounts(s, "kept.png", "kept.exr");
     const auto stored = std::make_shared<const StoredCounts>(readStoredCounts("kept.exr"));
     PreviewWorker worker;
@@ -143,15 +142,15 @@ TEST(StudioPreview, ACountsFileIsShownWithoutCountingAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.done(); }, kWaitMs));
     ASSERT_EQ(frames.all.size(), 1u);
     EXPECT_EQ(frames.all[0].generation, generation);
-    EXPECT_EQ(frames.all[0].points, s.points);
+    EXPECT_EQ(frames.all[0].points, s.request.points);
     EXPECT_EQ(frames.all[0].image, PreviewWorker::imageOf(readPng("kept.png")));
 
     RenderSettings look = preview(model, 300, 200, 1'000'000);
-    look.palette = "viridis";
+    look.look.palette = render::PaletteSetting::given("viridis");
     worker.retone(look);
     frames.all.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.done(); }, kWaitMs));
-    s.palette = "viridis";
+    s.look.palette = render::PaletteSetting::given("viridis");
     EXPECT_EQ(frames.all.back().image, PreviewWorker::imageOf(render::render(readyForFile(s)).image));
 }
 
@@ -244,11 +243,12 @@ TEST(StudioExport, EverySizeIsFramedAsQuillonRenderFramesIt)
             height->setValue(c.height);
         }
         const RenderSettings s = dialog.settings();
-        EXPECT_EQ(s.framing.width, c.width);
-        EXPECT_EQ(s.framing.height, c.height);
-        EXPECT_EQ(s.framing.frameWidth, 1024);
-        EXPECT_EQ(s.view, model.settings().view);
-        EXPECT_EQ(command->toPlainText().toStdString(), commandLineText(renderArguments(s, "/tmp/poster.png")));
+        EXPECT_EQ(s.request.framing.width, c.width);
+        EXPECT_EQ(s.request.framing.height, c.height);
+        EXPECT_EQ(s.request.framing.frameWidth, 1024);
+        EXPECT_EQ(s.request.view, model.settings().request.view);
+        EXPECT_EQ(command->toPlainText().toStdString(), commandLineText(argumentsOf(dialog.job())));
+        EXPECT_EQ(dialog.job().path, "/tmp/poster.png");
     }
 }
 
@@ -264,13 +264,13 @@ TEST(StudioExport, AQualityGoalSetsThePoints)
     dialog.findChild<QDoubleSpinBox*>("quality")->setValue(100);
     dialog.findChild<QCheckBox*>("byQuality")->setChecked(true);
     dialog.setLitShare(0.25);
-    EXPECT_EQ(dialog.settings().points, 51'840'000u);
+    EXPECT_EQ(dialog.settings().request.points, 51'840'000u);
     EXPECT_FALSE(dialog.findChild<QDoubleSpinBox*>("points")->isEnabled());
     EXPECT_NE(dialog.findChild<QPlainTextEdit*>("command")->toPlainText().toStdString().find("--points 51840000"),
               std::string::npos);
     dialog.findChild<QCheckBox*>("byQuality")->setChecked(false);
     dialog.findChild<QDoubleSpinBox*>("points")->setValue(3);
-    EXPECT_EQ(dialog.settings().points, 3'000'000u);
+    EXPECT_EQ(dialog.settings().request.points, 3'000'000u);
 }
 
 // The video dialog's fields as the user leaves them, and the video that
@@ -308,8 +308,8 @@ TEST(StudioExport, TheVideoDialogShowsTheCommandOfTheVideoItMakes)
          [](const VideoSettings& v, const RenderSettings& s) {
              EXPECT_EQ(v.frames(), 6u);
              EXPECT_FALSE(v.motion.moving());
-             EXPECT_EQ(s.framing.width, 64);
-             EXPECT_EQ(s.points, 50'000u);
+             EXPECT_EQ(s.request.framing.width, 64);
+             EXPECT_EQ(s.request.points, 50'000u);
          }},
         {"a flight, eased, with the caption",
          [](QDialog& d) {
@@ -339,8 +339,8 @@ TEST(StudioExport, TheVideoDialogShowsTheCommandOfTheVideoItMakes)
              EXPECT_EQ(v.motion.morphs, (std::vector<Morph>{{"a", 1.4, 1.3}, {"b", 0.2, 0.3}}));
              EXPECT_TRUE(v.motion.fitFrames);
              // Fitted to the orbit, not the view shown.
-             ASSERT_TRUE(s.view);
-             EXPECT_NE(*s.view, (View{0.2, 0.1, 2}));
+             ASSERT_TRUE(s.request.view);
+             EXPECT_NE(*s.request.view, (View{0.2, 0.1, 2}));
          }},
     };
     for (const VideoDialogCase& c : cases) {
@@ -355,11 +355,11 @@ TEST(StudioExport, TheVideoDialogShowsTheCommandOfTheVideoItMakes)
         c.set(dialog);
         const std::string shown = field<QPlainTextEdit>(dialog, "command")->toPlainText().toStdString();
         EXPECT_EQ(shown, commandLineText(dialog.arguments()));
-        const Plan plan = planOfArguments(dialog.arguments());
-        ASSERT_TRUE(plan.video);
-        EXPECT_EQ(plan.jobs.at(0).path, "film.mp4");
-        EXPECT_EQ(plan.video->motion, dialog.video().motion);
-        c.check(*plan.video, plan.jobs.at(0).settings);
+        VideoJob job = dialog.job();
+        EXPECT_EQ(job.path, "film.mp4");
+        EXPECT_EQ(job.video.motion, dialog.video().motion);
+        resolveSettings(job.settings);
+        c.check(job.video, job.settings);
     }
 }
 
@@ -387,8 +387,8 @@ TEST(StudioWindow, OpensPicturesTheProgramsWroteAsTheyWereMade)
         StudioModel written;
         written.setPicture([&] {
             RenderSettings s = written.settings();
-            s.choice = chooseFigure(c.figure, c.parameters);
-            s.view = c.view;
+            s.request.choice = chooseFigure(c.figure, c.parameters);
+            s.request.view = c.view;
             return s;
         }());
         written.setTone(c.tone);
@@ -397,11 +397,11 @@ TEST(StudioWindow, OpensPicturesTheProgramsWroteAsTheyWereMade)
         renderToFile(s, "picture.png");
         ASSERT_TRUE(window.openPath("picture.png"));
         EXPECT_EQ(window.model().place(), written.place());
-        EXPECT_EQ(window.model().settings().tone, c.tone);
-        EXPECT_EQ(window.model().settings().palette, c.palette);
+        EXPECT_EQ(std::string(toneCurveName(window.model().settings().look.tone)), c.tone);
+        EXPECT_EQ(window.model().settings().look.palette.name(), c.palette);
     }
     ASSERT_TRUE(window.openCaption("Henon      a = 1.2   b = 0.25"));
-    EXPECT_EQ(window.model().settings().choice.values, (std::vector<double>{1.2, 0.25}));
+    EXPECT_EQ(window.model().settings().request.choice.values, (std::vector<double>{1.2, 0.25}));
 }
 
 TEST(StudioWindow, OpensDrawingInDevicePixels)

@@ -41,16 +41,16 @@ TEST(Bands, BandedEqualsWhole)
         SCOPED_TRACE(std::string(row.figure) + " " + row.tone + " aa " + std::to_string(row.aa) + " rows " +
                      std::to_string(row.rows) + (row.recount ? " recounted" : "") + (row.view ? " viewed" : ""));
         RenderSettings s;
-        s.choice = chooseFigure(row.figure, {});
-        s.framing = {.width = 64, .height = 48};
-        s.style = Style::Density;
-        s.points = 300'000;
-        s.threads = 2;
-        s.tone = row.tone;
-        s.supersampling = row.aa;
-        s.colour = row.colour;
+        s.request.choice = chooseFigure(row.figure, {});
+        s.request.framing = {.width = 64, .height = 48};
+        s.request.style = Style::Density;
+        s.request.points = 300'000;
+        s.run.threads = 2;
+        s.look.tone = *toneCurveNamed(row.tone);
+        s.request.supersampling = row.aa;
+        s.look.colour = row.colour;
         if (row.view)
-            s.view = View{.centerX = row.figure == std::string("Henon") ? 0.5 : 3.7, .centerY = 0.2, .zoom = 3};
+            s.request.view = View{.centerX = row.figure == std::string("Henon") ? 0.5 : 3.7, .centerY = 0.2, .zoom = 3};
         renderToFile(s, "whole.png");
         const int bands = (48 + row.rows - 1) / row.rows;
         const RenderResult banded =
@@ -65,12 +65,12 @@ TEST(Bands, BandedEqualsWhole)
 TEST(Bands, PlanFollowsTheMemoryAllowed)
 {
     RenderSettings s;
-    s.choice = chooseFigure("Henon", {});
-    s.framing = {.frameWidth = 640, .frameHeight = 480, .width = 4000, .height = 3000};
-    s.style = Style::Density;
-    s.supersampling = 2;
-    s.threads = 2;
-    s.memoryLimit = 1ull << 40;
+    s.request.choice = chooseFigure("Henon", {});
+    s.request.framing = {.frameWidth = 640, .frameHeight = 480, .width = 4000, .height = 3000};
+    s.request.style = Style::Density;
+    s.request.supersampling = 2;
+    s.run.threads = 2;
+    s.run.memoryLimit = 1ull << 40;
     EXPECT_FALSE(bandPlan(s, "p.png"));  // fits whole
     struct Row {
         uint64_t limit;
@@ -81,7 +81,7 @@ TEST(Bands, PlanFollowsTheMemoryAllowed)
     const Row rows[] = {{kBandOverhead + perRow * 1500, 2}, {kBandOverhead + perRow * 1000, 3},
                         {kBandOverhead + perRow * 999, 4}, {kBandOverhead + perRow, 3000}};
     for (const Row& row : rows) {
-        s.memoryLimit = row.limit;
+        s.run.memoryLimit = row.limit;
         const auto plan = bandPlan(s, "p.png");
         ASSERT_TRUE(plan) << row.limit;
         EXPECT_EQ(plan->bands, row.bands) << row.limit;
@@ -89,7 +89,7 @@ TEST(Bands, PlanFollowsTheMemoryAllowed)
         EXPECT_LT(static_cast<int64_t>(plan->bands - 1) * plan->rows, 3000);
         EXPECT_LE(bandedBytes(s, plan->rows), row.limit);
     }
-    s.memoryLimit = kBandOverhead + perRow - 1;
+    s.run.memoryLimit = kBandOverhead + perRow - 1;
     try {
         checkSettings(s);
         ADD_FAILURE() << "not refused";

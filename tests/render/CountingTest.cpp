@@ -202,23 +202,23 @@ TEST(Views, FitFramesAnOrbitThatLeavesTheWindowsFrame)
 {
     // Henon's attractor is far wider than a window of 200 x 150 pixels frames.
     RenderSettings s;
-    s.choice = chooseFigure("Henon", {});
-    s.framing = {.frameWidth = 200, .frameHeight = 150, .width = 160, .height = 120};
-    s.style = Style::Density;
-    s.points = 2'000'000;
-    s.fit = true;
+    s.request.choice = chooseFigure("Henon", {});
+    s.request.framing = {.frameWidth = 200, .frameHeight = 150, .width = 160, .height = 120};
+    s.request.style = Style::Density;
+    s.request.points = 2'000'000;
+    s.request.fit = true;
     resolveFit(s);
-    ASSERT_TRUE(s.view);
+    ASSERT_TRUE(s.request.view);
     DensityCounter counter(countRequest(s));
-    counter.countTo(s.points);
+    counter.countTo(s.request.points);
     CountRequest unfitted = countRequest(s);
     unfitted.view.reset();
     DensityCounter window(unfitted);
-    window.countTo(s.points);
+    window.countTo(s.request.points);
     const auto hitsOf = [](const DensityCounter& c) {
         return std::accumulate(c.counts().begin(), c.counts().end(), uint64_t{0});
     };
-    EXPECT_LT(hitsOf(window), s.points / 2);  // the window's framing loses most of it
+    EXPECT_LT(hitsOf(window), s.request.points / 2);  // the window's framing loses most of it
     // Whole but for the few points of the way in: hardly a hit on the picture's
     // edge; and filling the picture one way or the other.
     uint64_t hits = 0, onEdge = 0;
@@ -233,7 +233,7 @@ TEST(Views, FitFramesAnOrbitThatLeavesTheWindowsFrame)
                 left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
                 bottom = std::max(bottom, y);
         }
-    EXPECT_GT(hits, s.points * 9 / 10);
+    EXPECT_GT(hits, s.request.points * 9 / 10);
     EXPECT_LT(onEdge, hits / 1000);
     EXPECT_TRUE(right - left > kSmall.width * 3 / 4 || bottom - top > kSmall.height * 3 / 4)
         << left << ".." << right << " x " << top << ".." << bottom;

@@ -19,15 +19,15 @@ constexpr uint64_t kOrbit = uint64_t{1} << 20;  // one orbit of the growing plan
 RenderSettings henon(uint64_t points, int threads, OrbitColour colour = OrbitColour::None)
 {
     RenderSettings s;
-    s.choice = chooseFigure("Henon", {});
-    s.framing = {.width = 96, .height = 72};
-    s.supersampling = 2;
-    s.style = Style::Density;
-    s.points = points;
-    s.threads = threads;
-    s.colour = colour;
+    s.request.choice = chooseFigure("Henon", {});
+    s.request.framing = {.width = 96, .height = 72};
+    s.request.supersampling = 2;
+    s.request.style = Style::Density;
+    s.request.points = points;
+    s.run.threads = threads;
+    s.look.colour = colour;
     if (colour != OrbitColour::None)
-        s.palette = "ocean";
+        s.look.palette = PaletteSetting::given("ocean");
     resolveColourRange(s);
     return s;
 }
@@ -57,12 +57,12 @@ TEST(CountsRender, ContinuingEqualsOneRun)
 
         renderKeepingCounts(henon(row.first, row.firstThreads, row.colour), "", "kept.exr");
         StoredCounts stored = readStoredCounts("kept.exr");
-        ASSERT_EQ(stored.settings.points, row.first);
+        ASSERT_EQ(stored.settings.request.points, row.first);
         RenderSettings on = stored.settings;
-        on.threads = row.moreThreads;
+        on.run.threads = row.moreThreads;
         const RenderResult result = continueToFile(std::move(stored), on, row.more, "kept.png");
         EXPECT_EQ(result.points, row.first + row.more);
-        EXPECT_EQ(readStoredCounts("kept.exr").settings.points, row.first + row.more);
+        EXPECT_EQ(readStoredCounts("kept.exr").settings.request.points, row.first + row.more);
         EXPECT_TRUE(bytesOf("kept.exr") == bytesOf("whole.exr"));
         EXPECT_TRUE(bytesOf("kept.png") == bytesOf("whole.png"));
     }
@@ -95,18 +95,18 @@ TEST(CountsRender, RetoneEqualsFreshRender)
         const StoredCounts stored = readStoredCounts("counts.exr");
 
         RenderSettings look = henon(kOrbit + 777, 1, row.colour);
-        look.tone = row.tone;
-        look.controls = ToneControls::defaultsFor(*toneCurveNamed(row.tone));
-        look.controls.exposure = row.exposure;
-        look.palette = row.palette;
-        look.background = row.background;
-        look.depth = row.depth;
+        look.look.tone = *toneCurveNamed(row.tone);
+        look.look.controls = ToneControls::defaultsFor(*toneCurveNamed(row.tone));
+        look.look.controls.exposure = row.exposure;
+        look.look.palette = PaletteSetting::given(row.palette);
+        look.look.background = ColourSetting::of(row.background);
+        look.look.depth = row.depth;
         RenderSettings retoned = stored.settings;
-        retoned.tone = look.tone;
-        retoned.controls = look.controls;
-        retoned.palette = look.palette;
-        retoned.background = look.background;
-        retoned.depth = look.depth;
+        retoned.look.tone = look.look.tone;
+        retoned.look.controls = look.look.controls;
+        retoned.look.palette = look.look.palette;
+        retoned.look.background = look.look.background;
+        retoned.look.depth = look.look.depth;
         retoneToFile(stored, retoned, "retoned.png");
 
         const RenderResult fresh = render(look);
@@ -178,12 +178,12 @@ TEST(CountsRender, RefusesCountsThatDoNotFitTheirText)
 
     // The fixed plan's orbits depend on the points of the whole picture.
     RenderSettings fixed = henon(5000, 1);
-    fixed.plan = kFixedPlan;
+    fixed.request.plan = kFixedPlan;
     renderKeepingCounts(fixed, "", "fixed.exr");
     StoredCounts stored = readStoredCounts("fixed.exr");
     const RenderSettings settings = stored.settings;
     EXPECT_THROW(continueToFile(std::move(stored), settings, 100, ""), UsageError);
-    EXPECT_EQ(readStoredCounts("fixed.exr").settings.points, 5000u);
+    EXPECT_EQ(readStoredCounts("fixed.exr").settings.request.points, 5000u);
 }
 
 }  // namespace

@@ -53,18 +53,18 @@ TEST(Motion, FlightsZoomSteadilyAndBringTheTargetToRest)
 RenderSettings henon(std::vector<std::string> params)
 {
     RenderSettings s;
-    s.choice = chooseFigure("Henon", params);
-    s.framing = {.width = 160, .height = 120};
-    s.style = Style::Density;
-    s.points = 200'000;
-    s.threads = 2;
+    s.request.choice = chooseFigure("Henon", params);
+    s.request.framing = {.width = 160, .height = 120};
+    s.request.style = Style::Density;
+    s.request.points = 200'000;
+    s.run.threads = 2;
     return s;
 }
 
 std::vector<uint8_t> pictureOf(const RenderSettings& s)
 {
     RenderSettings eight = s;
-    eight.depth = 8;
+    eight.look.depth = 8;
     const RenderResult r = render(eight);
     return {r.image.samples.begin(), r.image.samples.end()};
 }
@@ -78,10 +78,10 @@ TEST(Motion, EndFramesAreThePicturesOfTheirEnds)
         RenderSettings first, last;
     };
     RenderSettings flown = base;
-    flown.view = View{.centerX = 0.6, .centerY = 0.2, .zoom = 8};
+    flown.request.view = View{.centerX = 0.6, .centerY = 0.2, .zoom = 8};
     const Case cases[] = {
         {"morph", Motion{.morphs = {{"a", 1.2, 1.4}, {"b", 0.25, 0.3}}}, base, henon({"a=1.4", "b=0.3"})},
-        {"flight", Motion{.zoomTo = flown.view, .ease = true}, base, flown},
+        {"flight", Motion{.zoomTo = flown.request.view, .ease = true}, base, flown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +109,7 @@ TEST(Motion, GrowingVideosToneSteadily)
     ASSERT_EQ(frames.size(), 6u);
     const auto still = [&](uint64_t k) {
         RenderSettings part = s;
-        part.points = shareOf(k + 1, s.points, 6);
+        part.request.points = shareOf(k + 1, s.request.points, 6);
         return pictureOf(part);
     };
     EXPECT_TRUE(frames.front() == still(0));
@@ -138,9 +138,9 @@ TEST(Motion, TextReplaysAndBadInputIsRefused)
 
     const RenderSettings base = henon({});
     RenderSettings random = base;
-    random.choice = drawRandom(findFigure("Henon"), 7);
+    random.request.choice = drawRandom(findFigure("Henon"), 7);
     RenderSettings sweep = base;
-    sweep.choice = chooseFigure("BIFURCATION", {});
+    sweep.request.choice = chooseFigure("BIFURCATION", {});
     struct Case {
         const char* what;
         std::function<void()> run;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "render/cli/Options.h"
+#include "render/record/OptionValues.h"
 #include "render/kinds/FigureChoice.h"
 #include "render/image/UsageError.h"
 
@@ -107,15 +108,48 @@ std::string number(double value)
 // The settings in one line: figure and values | count | framing | seed | look.
 std::string summary(const RenderSettings& s)
 {
-    std::string out = s.choice.figure->name;
-    for (size_t k = 0; k < s.choice.values.size(); ++k)
-        out += " " + s.choice.figure->parameters[k].label + "=" + number(s.choice.values[k]);
-    const Framing& f = s.framing;
-    return out + (s.style == Style::Classic ? " | classic " : " | density ") + std::to_string(s.points) +
-           (s.passes ? " (" + std::to_string(*s.passes) + " passes)" : "") + " | frame " +
+    std::string out = s.request.choice.figure->name;
+    for (size_t k = 0; k < s.request.choice.values.size(); ++k)
+        out += " " + s.request.choice.figure->parameters[k].label + "=" + number(s.request.choice.values[k]);
+    const Framing& f = s.request.framing;
+    return out + (s.request.style == Style::Classic ? " | classic " : " | density ") + std::to_string(s.request.points) +
+           (s.request.passes ? " (" + std::to_string(*s.request.passes) + " passes)" : "") + " | frame " +
            sizeText(f.frameWidth, f.frameHeight) + " size " + sizeText(f.width, f.height) + " scale " +
-           number(s.scale) + " | seed " + std::to_string(s.seed) + " | " + s.tone + " " + s.palette + " " +
-           s.background + " depth " + std::to_string(s.depth) + " aa " + std::to_string(s.supersampling);
+           number(s.request.scale) + " | seed " + std::to_string(s.request.seed) + " | " + toneCurveName(s.look.tone) +
+           " " + s.look.palette.name() + " " + s.look.background.text() + " depth " + std::to_string(s.look.depth) +
+           " aa " + std::to_string(s.request.supersampling);
+}
+
+// The settings, file and telling of a picture's job (a video's, a counts file's).
+const RenderSettings& settingsOf(const Job& job)
+{
+    return std::visit(
+        [](const auto& j) -> const RenderSettings& {
+            if constexpr (requires { j.settings; })
+                return j.settings;
+            else
+                throw std::logic_error("no settings");
+        },
+        job);
+}
+
+std::string pathOf(const Job& job)
+{
+    if (const auto* video = std::get_if<VideoJob>(&job))
+        return video->path;
+    return std::get<PictureJob>(job).path;
+}
+
+Telling tellingOf(const Job& job)
+{
+    return std::visit(
+        [](const auto& j) -> Telling {
+            if constexpr (requires { j.tell; })
+                return j.tell;
+            else
+                return {};
+        },
+        job);
 }
 
 const char* const kDefaults = " | frame 1024x768 size 1024x768 scale 1 | seed 1 | log ember #000000 depth 8 aa 1";
@@ -207,18 +241,18 @@ TEST_F(Options, SettingsOfTheFigureNamed)
     for (const auto& [words, settings] : rows) {
         const Plan plan = planFor(parsed(words));
         ASSERT_EQ(plan.jobs.size(), 1u) << joined(words);
-        EXPECT_EQ(summary(plan.jobs[0].settings), settings) << joined(words);
-        EXPECT_FALSE(plan.randomSeed) << joined(words);
+        EXPECT_EQ(summary(settingsOf(plan.jobs[0])), settings) << joined(words);
+        EXPECT_FALSE(tellingOf(plan.jobs[0]).randomSeed) << joined(words);
     }
 
     // A random draw's seed is told with the picture and seeds its pass colours;
     // --seed is only for parameters given.
     const Plan random = planFor(parsed({"--random", "4321", "--figure", "henon", "--seed", "9", "-j", "3"}));
     ASSERT_EQ(random.jobs.size(), 1u);
-    EXPECT_EQ(random.randomSeed.value_or(0), 4321u);
-    EXPECT_EQ(random.jobs[0].settings.choice.figure->name, "Henon");
-    EXPECT_EQ(random.jobs[0].settings.seed, 4321u);
-    EXPECT_EQ(random.jobs[0].settings.threads, 3);
+    EXPECT_EQ(tellingOf(random.jobs[0]).randomSeed.value_or(0), 4321u);
+    EXPECT_EQ(settingsOf(random.jobs[0]).request.choice.figure->name, "Henon");
+    EXPECT_EQ(settingsOf(random.jobs[0]).request.seed, 4321u);
+    EXPECT_EQ(settingsOf(random.jobs[0]).run.threads, 3);
 }
 
 TEST_F(Options, FilesAndVideosMade)
@@ -241,10 +275,11 @@ TEST_F(Options, FilesAndVideosMade)
         const Plan plan = planFor(parsed(row.words));
         Words paths;
         for (const Job& job : plan.jobs)
-            paths.push_back(job.path);
+            paths.push_back(pathOf(job));
         EXPECT_EQ(joined(paths), row.paths) << joined(row.words);
-        const VideoSettings v = plan.video.value_or(VideoSettings{});
-        EXPECT_EQ(plan.video ? number(v.seconds) + " s at " + number(v.fps) + " fps, " +
+        const auto* video = std::get_if<VideoJob>(&plan.jobs.at(0));
+        const VideoSettings v = video ? video->video : VideoSettings{};
+        EXPECT_EQ(video ? number(v.seconds) + " s at " + number(v.fps) + " fps, " +
                                    (v.title ? "title, " : "no title, ") + std::to_string(v.frames()) + " frames"
                              : "",
                   row.video)
@@ -255,14 +290,14 @@ TEST_F(Options, FilesAndVideosMade)
 TEST_F(Options, ReplayedSettingsUnderTheOptionsGiven)
 {
     RenderSettings made;
-    made.choice = chooseFigure("henon", {"a=1.3"});
-    made.style = Style::Density;
-    made.points = 2000;
-    made.framing = framingFor(Size{800, 600}, 0.5, std::nullopt);
-    made.scale = 0.5;
-    made.seed = 5;
-    made.tone = "eq";
-    made.palette = "ocean";
+    made.request.choice = chooseFigure("henon", {"a=1.3"});
+    made.request.style = Style::Density;
+    made.request.points = 2000;
+    made.request.framing = framingFor(Size{800, 600}, 0.5, std::nullopt);
+    made.request.scale = 0.5;
+    made.request.seed = 5;
+    made.look.tone = ToneCurve::Equalized;
+    made.look.palette = PaletteSetting::given("ocean");
     renderToFile(made, "made.png");
 
     const std::string look = " | seed 5 | eq ocean #000000 depth 8 aa 1";
@@ -283,10 +318,50 @@ TEST_F(Options, ReplayedSettingsUnderTheOptionsGiven)
         words.insert(words.end(), options.begin(), options.end());
         const Plan plan = planFor(parsed(words));
         ASSERT_EQ(plan.jobs.size(), 1u) << joined(words);
-        EXPECT_EQ(summary(plan.jobs[0].settings), "Henon a=1.3 b=0.3 | " + settings) << joined(words);
-        EXPECT_EQ(plan.jobs[0].path, "henon.png") << joined(words);
-        EXPECT_FALSE(plan.video) << joined(words);
+        EXPECT_EQ(summary(settingsOf(plan.jobs[0])), "Henon a=1.3 b=0.3 | " + settings) << joined(words);
+        EXPECT_EQ(pathOf(plan.jobs[0]), "henon.png") << joined(words);
     }
+}
+
+// An orbit mode's job in one line: mode, stats, json | figure | seed |
+// wanted | draws | exponent, lit | steps | picture.
+std::string orbitJobText(const Job& job)
+{
+    std::string mode, figures, picture;
+    bool stats = false, json = false;
+    uint64_t wanted = 1, draws = 200, steps = 0;
+    Interest interest;
+    if (const auto* j = std::get_if<StatsJob>(&job)) {
+        mode = "0";
+        stats = true;
+        json = j->json;
+        for (const RenderSettings& s : j->figures)
+            figures += (figures.empty() ? "" : " ") + s.request.choice.figure->name;
+        steps = j->options.steps;
+        picture = j->picturePath;
+    } else if (const auto* j = std::get_if<SearchJob>(&job)) {
+        mode = j->sheet ? "2" : "1";
+        stats = j->stats;
+        json = j->json;
+        const SearchRequest& r = j->request;
+        figures = (r.figure ? r.figure->name : "slide show") + " " + std::to_string(r.seed);
+        wanted = r.wanted;
+        draws = r.maxDraws / r.wanted;
+        interest = r.interest;
+        steps = r.options.steps;
+        picture = j->output;
+    } else {
+        const SurveyJob& s = std::get<SurveyJob>(job);
+        mode = "3";
+        json = s.json;
+        figures = (s.figures.size() == 1 ? s.figures[0]->name : "slide show") + " " + std::to_string(s.seed);
+        wanted = s.drawsEach;
+        interest = s.interest;
+        steps = s.options.steps;
+    }
+    return mode + " " + std::to_string(stats) + " " + std::to_string(json) + " | " + figures + " | " +
+           std::to_string(wanted) + " | " + std::to_string(draws) + " | " + number(interest.minExponent) + " " +
+           number(interest.minLit) + " | " + std::to_string(steps) + " | " + picture;
 }
 
 TEST_F(Options, OrbitModes)
@@ -309,26 +384,15 @@ TEST_F(Options, OrbitModes)
         Arguments a;
         parse(a, words);
         const Plan plan = planFor(a);
-        ASSERT_TRUE(plan.orbit) << joined(words);
-        const OrbitCommand& c = *plan.orbit;
-        std::string figures;
-        for (const FigureChoice& choice : c.choices)
-            figures += (figures.empty() ? "" : " ") + choice.figure->name;
-        if (c.mode != OrbitCommand::Mode::Stats)
-            figures = (c.figure ? c.figure->name : "slide show") + " " + std::to_string(c.seed);
-        EXPECT_EQ(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.stats) + " " +
-                      std::to_string(c.json) + " | " + figures + " | " + std::to_string(c.count) + " | " +
-                      std::to_string(c.maxDraws) + " | " + number(c.interest.minExponent) + " " +
-                      number(c.interest.minLit) + " | " + std::to_string(c.options.steps) + " | " + c.output,
-                  command)
-            << joined(words);
+        ASSERT_EQ(plan.jobs.size(), 1u) << joined(words);
+        EXPECT_EQ(orbitJobText(plan.jobs[0]), command) << joined(words);
     }
 
     // The figures a search keeps are drawn with the picture options given.
     Arguments a;
     parse(a, {"--search", "2", "--figure", "henon", "--style", "density", "--size", "64x48", "--palette", "ocean"});
-    const OrbitCommand search = *planFor(a).orbit;
-    EXPECT_EQ(summary(search.settingsFor(chooseFigure("henon", {}))),
+    const SearchJob search = std::get<SearchJob>(planFor(a).jobs.at(0));
+    EXPECT_EQ(summary(search.request.settingsFor(chooseFigure("henon", {}))),
               "Henon a=1.4 b=0.3 | density 100000000 | frame 1024x768 size 64x48 scale 1 | seed 1 | log ocean #000000 "
               "depth 8 aa 1");
 }

@@ -18,7 +18,7 @@ namespace {
 RenderSettings settingsOf(const char* figure, std::vector<std::string> params)
 {
     RenderSettings s;
-    s.choice = chooseFigure(figure, params);
+    s.request.choice = chooseFigure(figure, params);
     return s;
 }
 
@@ -105,8 +105,8 @@ TEST(Search, TheRuleTurnsDownSpeckleAndFilledFrames)
     RenderSettings martin = settingsOf("Martin", {});
     RenderSettings lorenz = settingsOf("Lorenz", {});
     for (RenderSettings* s : {&henon, &martin, &lorenz}) {
-        s->framing = Framing{.frameWidth = 320, .frameHeight = 240, .width = 320, .height = 240};
-        s->fit = true;
+        s->request.framing = Framing{.frameWidth = 320, .frameHeight = 240, .width = 320, .height = 240};
+        s->request.fit = true;
         resolveFit(*s);
     }
     const OrbitStats h = orbitStats(henon), m = orbitStats(martin), l = orbitStats(lorenz);

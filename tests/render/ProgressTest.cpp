@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/cli/Progress.h"
+#include "render/jobs/Job.h"
 
 namespace quillon::render {
 namespace {
@@ -26,7 +27,7 @@ TEST(RenderProgress, RatesAndTimesReadAtAGlance)
         {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}, {360000, "100:00:00"},
     };
     for (const Time& time : times)
-        EXPECT_EQ(Progress::timeText(time.seconds), time.text) << time.seconds;
+        EXPECT_EQ(timeText(time.seconds), time.text) << time.seconds;
 }
 
 TEST(RenderProgress, LinesSayHowFarHowFastAndHowLong)

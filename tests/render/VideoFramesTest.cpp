@@ -121,13 +121,13 @@ TEST(VideoFrames, DensityFramesOnlyAddHitsAndDoNotDependOnTheThreads)
 TEST(VideoText, KeepsThePicturesFactsAndTheVideosOwn)
 {
     RenderSettings s;
-    s.choice = chooseFigure("Lorenz Orbits (XZ)", {"Prandtl=11.5"});
-    s.style = Style::Density;
-    s.points = 3'000'000;
-    s.seed = 99;
-    s.framing = {.frameWidth = 800, .frameHeight = 600, .width = 640, .height = 480};
-    s.palette = "ocean";
-    s.tone = "eq";
+    s.request.choice = chooseFigure("Lorenz Orbits (XZ)", {"Prandtl=11.5"});
+    s.request.style = Style::Density;
+    s.request.points = 3'000'000;
+    s.request.seed = 99;
+    s.request.framing = {.frameWidth = 800, .frameHeight = 600, .width = 640, .height = 480};
+    s.look.palette = PaletteSetting::given("ocean");
+    s.look.tone = ToneCurve::Equalized;
     const VideoSettings video{.seconds = 2.5, .fps = 24, .title = true};
     const TextChunks text = videoMetadata(s, video, "the caption");
     const TextChunks back = chunksOfComment(commentText(text));
@@ -140,12 +140,12 @@ TEST(VideoText, KeepsThePicturesFactsAndTheVideosOwn)
     EXPECT_TRUE(videoBack->title);
     EXPECT_EQ(videoBack->frames(), 60u);
     const RenderSettings settingsBack = settingsFrom(back);
-    EXPECT_EQ(settingsBack.choice.values, s.choice.values);
-    EXPECT_EQ(settingsBack.points, s.points);
-    EXPECT_EQ(settingsBack.seed, s.seed);
-    EXPECT_EQ(settingsBack.palette, "ocean");
-    EXPECT_EQ(settingsBack.framing.width, 640);
-    EXPECT_EQ(settingsBack.framing.frameWidth, 800);
+    EXPECT_EQ(settingsBack.request.choice.values, s.request.choice.values);
+    EXPECT_EQ(settingsBack.request.points, s.request.points);
+    EXPECT_EQ(settingsBack.request.seed, s.request.seed);
+    EXPECT_EQ(settingsBack.look.palette.name(), "ocean");
+    EXPECT_EQ(settingsBack.request.framing.width, 640);
+    EXPECT_EQ(settingsBack.request.framing.frameWidth, 800);
 
     // A picture's text is no video's; a line break in a value stays in its line.
     EXPECT_FALSE(videoSettingsFrom(metadataOf(s, "the caption")));

@@ -61,9 +61,9 @@ TEST(OpenedFile, FilesTheProgramsWroteGiveBackTheirFigureViewAndLook)
         StudioModel original;
         original.setPicture(s);
         EXPECT_EQ(shown.place(), original.place());
-        EXPECT_EQ(opened.settings.tone, "flame");
-        EXPECT_EQ(opened.settings.palette, "viridis");
-        EXPECT_EQ(opened.settings.background, "#102030");
+        EXPECT_EQ(std::string(toneCurveName(opened.settings.look.tone)), "flame");
+        EXPECT_EQ(opened.settings.look.palette.name(), "viridis");
+        EXPECT_EQ(opened.settings.look.background.text(), "#102030");
         ASSERT_EQ(opened.video.has_value(), c.video);
         if (c.video) {
             EXPECT_EQ(opened.video->motion, video.motion);

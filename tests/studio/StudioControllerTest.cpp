@@ -28,10 +28,17 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // An export of many points: it runs until it is stopped.
-std::vector<std::string> longExport(const std::string& path)
+// A picture of Henon at 320x240 of so many points.
+render::PictureJob henonExport(const std::string& path, uint64_t points)
 {
-    return {"--figure", "Henon", "--size", "320x240", "--points", "2000000000", "-o", path};
+    render::RenderSettings s;
+    s.request.choice = render::chooseFigure("Henon", {});
+    s.request.framing = {.width = 320, .height = 240};
+    s.request.points = points;
+    return {.settings = s, .path = path};
 }
+
+render::PictureJob longExport(const std::string& path) { return henonExport(path, 2'000'000'000); }
 
 struct FailureCase {
     const char* name;
@@ -52,8 +59,7 @@ TEST(StudioController, WhatGoesWrongReachesTheWindowAsAMessage)
          "Fit the Orbit", "The orbit cannot be framed: the orbit has no finite points to frame"},
         {"an export into a folder that is not there",
          [](StudioController& c) {
-             c.startExport("Export Picture",
-                           {"--figure", "Henon", "--size", "32x24", "--points", "1000", "-o", "nowhere/x.png"});
+             c.startExport("Export Picture", henonExport("nowhere/x.png", 1000));
          },
          "Export Picture", "cannot write in nowhere"},
         {"a second export while one runs",

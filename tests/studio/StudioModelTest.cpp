@@ -54,7 +54,7 @@ TEST(StudioModel, EachEditAsksForWhatItChanges)
         {"no tone", nothing, [](StudioModel& m) { return m.setTone("sepia"); }, Change::None},
         {"a tone control", nothing,
          [](StudioModel& m) {
-             ToneControls c = m.settings().controls;
+             ToneControls c = m.settings().look.controls;
              c.exposure = 1;
              return m.setControls(c);
          },
@@ -79,7 +79,7 @@ TEST(StudioModel, EachEditAsksForWhatItChanges)
         const auto after = render::countRequest(model.pictureSettings(framingOfSize(64, 48), 1000, 1));
         // What only colours again leaves everything counted as it was.
         const bool sameCount = place == model.place() && request.colour == after.colour &&
-                               model.settings().style == Style::Density;
+                               model.settings().request.style == Style::Density;
         if (change != Change::Recount) {
             EXPECT_TRUE(sameCount);
         }
@@ -90,9 +90,9 @@ TEST(StudioModel, ANewToneBringsItsOwnControls)
 {
     StudioModel model;
     model.setTone("flame");
-    EXPECT_EQ(model.settings().controls, ToneControls::defaultsFor(render::ToneCurve::Flame));
+    EXPECT_EQ(model.settings().look.controls, ToneControls::defaultsFor(render::ToneCurve::Flame));
     model.setTone("eq");
-    EXPECT_EQ(model.settings().controls, ToneControls::defaultsFor(render::ToneCurve::Equalized));
+    EXPECT_EQ(model.settings().look.controls, ToneControls::defaultsFor(render::ToneCurve::Equalized));
 }
 
 TEST(StudioModel, ColourTheDiagramCannotTakeIsRefusedAndAnotherFigureFallsBack)
@@ -100,7 +100,7 @@ TEST(StudioModel, ColourTheDiagramCannotTakeIsRefusedAndAnotherFigureFallsBack)
     StudioModel model;
     model.setColour(OrbitColour::Angle);
     model.setFigure(render::findFigure("Bifurcation"));
-    EXPECT_EQ(model.settings().colour, OrbitColour::None);
+    EXPECT_EQ(model.settings().look.colour, OrbitColour::None);
     EXPECT_THROW(model.setColour(OrbitColour::Angle), render::UsageError);
 }
 
@@ -110,8 +110,8 @@ TEST(StudioModel, RandomParametersAreGivenValuesDrawnByTheRandomMode)
     model.setFigure(figure("Eqn 1"));
     model.setRandom(42);
     const render::FigureChoice drawn = render::drawRandom(figure("Eqn 1"), 42);
-    EXPECT_EQ(model.settings().choice.values, drawn.values);
-    EXPECT_FALSE(model.settings().choice.randomSeed.has_value());
+    EXPECT_EQ(model.settings().request.choice.values, drawn.values);
+    EXPECT_FALSE(model.settings().request.choice.randomSeed.has_value());
 }
 
 struct HistoryCase {
@@ -218,7 +218,7 @@ TEST(ViewMoves, TheWindowsFramingIsTheViewOfAModelWithoutOne)
     StudioModel model;
     const render::Framing framing = framingOfSize(800, 500);
     const View view = model.viewAt(framing);
-    EXPECT_EQ(view, render::windowView(render::planeOf(model.settings().choice, framing), framing));
+    EXPECT_EQ(view, render::windowView(render::planeOf(model.settings().request.choice, framing), framing));
     model.setView(View{1, 2, 3});
     EXPECT_EQ(model.viewAt(framing), (View{1, 2, 3}));
 }

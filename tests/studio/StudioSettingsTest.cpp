@@ -34,7 +34,7 @@ TEST(StudioSettings, ReadsTheModelAsItWasKept)
     edited.setPalette("viridis");
     edited.setBackground("navy");
     edited.setColour(OrbitColour::Angle);
-    ToneControls controls = edited.settings().controls;
+    ToneControls controls = edited.settings().look.controls;
     controls.gamma = 2.5;
     edited.setControls(controls);
 
@@ -44,22 +44,22 @@ TEST(StudioSettings, ReadsTheModelAsItWasKept)
              const StudioModel fresh;
              EXPECT_EQ(m.figure().name, "Henon");
              EXPECT_EQ(m.place(), fresh.place());
-             EXPECT_EQ(m.settings().seed, 1u);
-             EXPECT_EQ(m.settings().tone, "log");
-             EXPECT_EQ(m.settings().palette, "ember");
-             EXPECT_EQ(m.settings().background, "#000000");
-             EXPECT_EQ(m.settings().colour, OrbitColour::None);
+             EXPECT_EQ(m.settings().request.seed, 1u);
+             EXPECT_EQ(std::string(toneCurveName(m.settings().look.tone)), "log");
+             EXPECT_EQ(m.settings().look.palette.name(), "ember");
+             EXPECT_EQ(m.settings().look.background.text(), "#000000");
+             EXPECT_EQ(m.settings().look.colour, OrbitColour::None);
          },
          nullptr},
         {"a model written", [&] { StudioSettings().writeModel(edited); },
          [&](const StudioModel& m) {
              EXPECT_EQ(m.place(), edited.place());
-             EXPECT_EQ(m.settings().style, Style::Classic);
-             EXPECT_EQ(m.settings().tone, "flame");
-             EXPECT_EQ(m.settings().palette, "viridis");
-             EXPECT_EQ(m.settings().background, "navy");
-             EXPECT_EQ(m.settings().colour, OrbitColour::Angle);
-             EXPECT_EQ(m.settings().controls.gamma, 2.5);
+             EXPECT_EQ(m.settings().request.style, Style::Classic);
+             EXPECT_EQ(std::string(toneCurveName(m.settings().look.tone)), "flame");
+             EXPECT_EQ(m.settings().look.palette.name(), "viridis");
+             EXPECT_EQ(m.settings().look.background.text(), "navy");
+             EXPECT_EQ(m.settings().look.colour, OrbitColour::Angle);
+             EXPECT_EQ(m.settings().look.controls.gamma, 2.5);
          },
          nullptr},
         {"a colour the diagram cannot take",
@@ -69,7 +69,7 @@ TEST(StudioSettings, ReadsTheModelAsItWasKept)
          },
          [](const StudioModel& m) {
              EXPECT_EQ(&m.figure(), findFigure("Bifurcation"));
-             EXPECT_EQ(m.settings().colour, OrbitColour::None);
+             EXPECT_EQ(m.settings().look.colour, OrbitColour::None);
          },
          "the colour by angle"},
         {"controls out of their range",
@@ -78,8 +78,8 @@ TEST(StudioSettings, ReadsTheModelAsItWasKept)
              QSettings().setValue("controls", QVariantList{5000, 1, 0, 1, 1, 0});
          },
          [](const StudioModel& m) {
-             EXPECT_EQ(m.settings().tone, "flame");
-             EXPECT_EQ(m.settings().controls, ToneControls::defaultsFor(ToneCurve::Flame));
+             EXPECT_EQ(std::string(toneCurveName(m.settings().look.tone)), "flame");
+             EXPECT_EQ(m.settings().look.controls, ToneControls::defaultsFor(ToneCurve::Flame));
          },
          "the tone's controls"},
     };

@@ -26,12 +26,12 @@ class FrameTest {
 public:
     FrameTest(const FigurePlane& plane, const RenderSettings& s)
         : canvas_(plane.canvas),
-          width_(s.framing.scaleWidth()),
-          height_(s.framing.scaleHeight()),
+          width_(s.request.framing.scaleWidth()),
+          height_(s.request.framing.scaleHeight()),
           origin_(plane.origin)
     {
-        if (s.view)
-            view_ = pixelMapping(planeOf(s.choice, s.framing), s.framing, 1, s.view);
+        if (s.request.view)
+            view_ = pixelMapping(planeOf(s.request.choice, s.request.framing), s.request.framing, 1, s.request.view);
     }
 
     // In the picture: the window's frame, or the view's.
@@ -108,12 +108,12 @@ std::optional<double> OrbitStats::largestExponent() const
 OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options, const Control& control)
 {
     OrbitStats stats;
-    FigureOrbit orbit = FigureOrbit::of(s.choice, s.seed);
+    FigureOrbit orbit = FigureOrbit::of(s.request.choice, s.request.seed);
     const bool flow = orbit.timeStep() > 0;
     stats.perUnitTime = flow;
     stats.settleSteps = options.settleSteps ? options.settleSteps : kMapSettle * (flow ? kFlowFactor : 1);
     const uint64_t steps = options.steps ? options.steps : kMapSteps * (flow ? kFlowFactor : 1);
-    const FrameTest frame(planeOf(s.choice, s.framing), s);
+    const FrameTest frame(planeOf(s.request.choice, s.request.framing), s);
 
     uint64_t step = 0, followed = 0, inside = 0;
     bool random = false;
@@ -130,7 +130,7 @@ OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options, con
         if (step > stats.settleSteps) {
             ++followed;
             // A picture still to be fitted to the orbit frames all of it.
-            inside += s.fit || frame.inside(o.u(), o.v());
+            inside += s.request.fit || frame.inside(o.u(), o.v());
         }
         return true;
     };
@@ -191,12 +191,12 @@ OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options, con
 
 void measurePicture(OrbitStats& stats, const RenderSettings& s, const Control& control)
 {
-    const uint64_t pixels = static_cast<uint64_t>(s.framing.width) * s.framing.height;
+    const uint64_t pixels = static_cast<uint64_t>(s.request.framing.width) * s.request.framing.height;
     stats.picturePoints = std::max<uint64_t>(1'000'000, 4 * pixels);
     RenderSettings counted = s;
-    counted.supersampling = 1;
-    counted.points = stats.picturePoints;
-    counted.colour = OrbitColour::None;
+    counted.request.supersampling = 1;
+    counted.request.points = stats.picturePoints;
+    counted.look.colour = OrbitColour::None;
     const DensityCounter counter = countPicture(counted, control.quiet());
     const HitCounts& counts = counter.counts();
     std::vector<bool> lit(counts.size());

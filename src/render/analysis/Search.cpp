@@ -103,7 +103,7 @@ Candidate judgeDraw(const RenderFigure* figure, uint32_t seed, uint64_t draw, co
     c.draw = draw;
     c.seed = seed;
     c.settings = settingsFor(drawRandom(figure, c.seed));
-    c.caption = captionOf(c.settings.choice);
+    c.caption = captionOf(c.settings.request.choice);
     c.stats = followOrbit(c.settings, options, control);
     c.verdict = verdictOf(c.stats, interest);
     if (c.verdict == Verdict::Kept) {
@@ -111,7 +111,7 @@ Candidate judgeDraw(const RenderFigure* figure, uint32_t seed, uint64_t draw, co
         resolveFit(c.settings);
         // Candidates are judged side by side, each on one thread.
         RenderSettings one = c.settings;
-        one.threads = 1;
+        one.run.threads = 1;
         measurePicture(c.stats, one, control);
         c.verdict = verdictOf(c.stats, interest);
     }

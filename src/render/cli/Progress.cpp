@@ -1,5 +1,7 @@
 #include "render/cli/Progress.h"
 
+#include "render/jobs/Job.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ std::string estimates(std::string_view unit, double rate, double secondsLeft, co
     if (rate >= 0)
         text += separator + Progress::rateText(rate, unit);
     if (secondsLeft >= 0)
-        text += separator + Progress::timeText(secondsLeft) + " left";
+        text += separator + timeText(secondsLeft) + " left";
     return text;
 }
 
@@ -152,16 +154,6 @@ std::string Progress::rateText(double perSecond, std::string_view unit)
     return digits(perSecond) + " " + prefixes[prefix] + std::string(unit) + "/s";
 }
 
-std::string Progress::timeText(double seconds)
-{
-    const auto whole = static_cast<long long>(std::ceil(std::max(seconds, 0.0)));
-    char text[32];
-    if (whole >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-    return text;
-}
 
 std::string Progress::barLine(std::string_view what, uint64_t done, uint64_t total,
                               std::string_view unit, double rate, double secondsLeft)

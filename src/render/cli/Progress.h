@@ -46,9 +46,6 @@ public:
 
     // "83.2 M points/s": three significant digits and a k, M or G prefix.
     static std::string rateText(double perSecond, std::string_view unit);
-    // "0:04", "59:59", "1:02:05": minutes and seconds, hours when needed,
-    // rounded up so that "0:00" means done.
-    static std::string timeText(double seconds);
     // rate and secondsLeft are negative while not yet known.
     static std::string barLine(std::string_view what, uint64_t done, uint64_t total,
                                std::string_view unit, double rate, double secondsLeft);

@@ -15,17 +15,44 @@
 
 #include "render/cli/Options.h"
 #include "render/cli/Progress.h"
-#include "render/engine/Bands.h"
-#include "render/kinds/FigureChoice.h"
-#include "render/engine/Render.h"
-#include "render/image/UsageError.h"
 #include "render/image/OutputFile.h"
+#include "render/image/UsageError.h"
 #include "render/look/Palette.h"
-#include "render/video/Video.h"
 
 namespace {
 
 using namespace quillon::render;
+
+// Results on stdout, notes on stderr, and a progress bar (or lines in a
+// log) for every stage of the work unless quiet.
+class CommandSink : public JobSink {
+public:
+    explicit CommandSink(bool quiet) : quiet_(quiet) {}
+    void result(const std::string& line) override { std::cout << line << '\n'; }
+    void note(const std::string& line) override { std::cerr << "quillon-render: " << line << '\n'; }
+    std::unique_ptr<JobStage> stage(const Control& job, const std::string& what, uint64_t total,
+                                    const std::string& unit) override
+    {
+        return std::make_unique<Stage>(job, what, total, quiet_ || total == 0, unit);
+    }
+
+private:
+    class Stage : public JobStage {
+    public:
+        Stage(const Control& job, const std::string& what, uint64_t total, bool quiet, const std::string& unit)
+            : progress_(what, total, quiet, unit),
+              control_(job.telling([this](uint64_t done) { progress_.reached(done); }))
+        {
+        }
+        const Control& control() const override { return control_; }
+        void finish() override { progress_.finish(); }
+
+    private:
+        Progress progress_;
+        Control control_;
+    };
+    bool quiet_;
+};
 
 int run(const Arguments& a)
 {
@@ -52,57 +79,10 @@ int run(const Arguments& a)
         return 0;
     }
     const Plan plan = planFor(a);
-    if (plan.orbit)
-        return runOrbitCommand(*plan.orbit);
-
-    const bool video = plan.video.has_value();
+    CommandSink sink(a.quiet);
     int status = 0;
-    for (const Job& job : plan.jobs) {
-        const RenderSettings& settings = job.settings;
-        const std::string& name = settings.choice.figure->name;
-        const bool classic = settings.style == Style::Classic;
-        // A picture too large to hold is counted once a band (twice without
-        // room for its scratch file): the bar runs over every counting.
-        const std::optional<BandPlan> bands =
-            !video && job.counts == CountsUse::None ? bandPlan(settings, job.path) : std::nullopt;
-        const uint64_t total = video                               ? plan.video->frames()
-                               : job.counts == CountsUse::Continue ? job.more
-                               : job.counts == CountsUse::Retone   ? 0
-                               : job.counts == CountsUse::None     ? progressTotal(settings, job.path)
-                                                                   : settings.points;
-        const std::string inBands = bands ? ", " + std::to_string(bands->bands) + " bands" : "";
-        Progress progress(video ? name + (classic ? " (classic video)" : " (density video)")
-                                : name + (classic ? " (classic)" : " (density" + inBands + ")"),
-                          total, a.quiet || total == 0, video ? "frames" : "points");
-        const Control told([&](uint64_t done) { progress.reached(done); });
-        RenderResult result;
-        switch (job.counts) {
-        case CountsUse::None:
-            result = video ? makeVideo(settings, *plan.video, job.path, told) : renderToFile(settings, job.path, told);
-            break;
-        case CountsUse::Save:
-            result = renderKeepingCounts(settings, job.path, job.countsPath, told);
-            break;
-        case CountsUse::Retone:
-            result = retoneToFile(*job.stored, settings, job.path);
-            break;
-        case CountsUse::Continue:
-            result = continueToFile(std::move(*job.stored), settings, job.more, job.path, told);
-            break;
-        }
-        progress.finish();
-        if (plan.randomSeed)
-            std::cerr << "quillon-render: random seed " << *plan.randomSeed << " (again: --random "
-                      << *plan.randomSeed << ")\n";
-        if (plan.randomSeed || plan.jobs.size() > 1 || !a.quiet)
-            std::cout << result.caption << '\n';
-        if (result.litPixels == 0) {
-            const std::string& file = job.path.empty() ? job.countsPath : job.path;
-            std::cerr << "quillon-render: warning: nothing of " << name << " fell inside the frame; " << file
-                      << " is empty\n";
-            status = kExitNothingDrawn;
-        }
-    }
+    for (const Job& job : plan.jobs)
+        status = std::max(status, runJob(job, Control(), sink));
     return status;
 }
 

@@ -20,14 +20,6 @@
 namespace quillon::render {
 namespace {
 
-// Room the disk keeps beyond the scratch file, for the picture itself.
-constexpr uint64_t kDiskMargin = 256ull << 20;
-
-uint64_t bytesPerCount(OrbitColour colour)
-{
-    return 4 + (colour == OrbitColour::None ? 0 : colour == OrbitColour::Angle ? 16 : 8);
-}
-
 std::string folderOf(const std::string& path)
 {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -116,72 +108,31 @@ private:
 
 }  // namespace
 
-uint64_t bandedBytes(const RenderSettings& s, int rows)
-{
-    const uint64_t aa = static_cast<uint64_t>(s.supersampling);
-    const uint64_t counted = static_cast<uint64_t>(rows) * aa * static_cast<uint64_t>(s.framing.width) * aa;
-    // The counts of the band, one set per thread; the band's pixels.
-    return counted * bytesPerCount(s.colour) * (static_cast<uint64_t>(s.threads) + 1) +
-           static_cast<uint64_t>(rows) * static_cast<uint64_t>(s.framing.width) * 6 + kBandOverhead;
-}
-
-uint64_t leastBandedBytes(const RenderSettings& s) { return bandedBytes(s, 1); }
-
-std::optional<BandPlan> bandPlan(const RenderSettings& s, const std::string& path)
-{
-    if (s.style != Style::Density || fitsWhole(s))
-        return std::nullopt;
-    const uint64_t limit = memoryLimitOf(s);
-    const uint64_t least = leastBandedBytes(s);
-    if (least > limit)
-        throw UsageError(memoryRefusal(s, least, true));
-    const uint64_t perRow = least - kBandOverhead;
-    const int height = s.framing.height;
-    const int fitting = static_cast<int>(std::clamp<uint64_t>((limit - kBandOverhead) / perRow, 1, height));
-    BandPlan plan;
-    plan.bands = (height + fitting - 1) / fitting;
-    plan.rows = (height + plan.bands - 1) / plan.bands;  // as even as whole rows allow
-    const uint64_t aa = static_cast<uint64_t>(s.supersampling);
-    const uint64_t scratch = static_cast<uint64_t>(s.framing.width) * aa * static_cast<uint64_t>(height) * aa *
-                             bytesPerCount(s.colour);
-    struct statvfs disk {};
-    plan.recount = ::statvfs(folderOf(path).c_str(), &disk) != 0 ||
-                   static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < scratch + kDiskMargin;
-    return plan;
-}
-
-uint64_t progressTotal(const RenderSettings& s, const std::string& path)
-{
-    const std::optional<BandPlan> plan = bandPlan(s, path);
-    return plan ? s.points * static_cast<uint64_t>(plan->sweeps()) : s.points;
-}
-
 RenderResult renderInBands(const RenderSettings& s, const std::string& path, const BandPlan& plan,
                            const Control& control)
 {
     checkSettings(s);
-    if (s.style != Style::Density || plan.bands < 1 || plan.rows < 1 ||
-        static_cast<int64_t>(plan.bands) * plan.rows < s.framing.height)
+    if (s.request.style != Style::Density || plan.bands < 1 || plan.rows < 1 ||
+        static_cast<int64_t>(plan.bands) * plan.rows < s.request.framing.height)
         throw std::invalid_argument("renderInBands: a plan that does not cover the picture");
     OutputFile file(path);
     RenderSettings resolved = s;
     resolveColourRange(resolved);
-    const int width = s.framing.width, height = s.framing.height, aa = s.supersampling;
+    const int width = s.request.framing.width, height = s.request.framing.height, aa = s.request.supersampling;
     const auto firstRow = [&](int band) { return std::min(height, band * plan.rows); };
     const auto countedPixels = [&](int band) {
         return static_cast<size_t>(firstRow(band + 1) - firstRow(band)) * aa * static_cast<size_t>(width) * aa;
     };
     int sweep = 0;
     const auto count = [&](int band) {
-        const uint64_t before = static_cast<uint64_t>(sweep++) * s.points;
+        const uint64_t before = static_cast<uint64_t>(sweep++) * s.request.points;
         return countPicture(resolved, control.part(before), RowBand{firstRow(band) * aa, firstRow(band + 1) * aa});
     };
-    const Palette palette = paletteOf(s);
-    const Look look = lookOf(s, palette);
+    const Colouring look = colouringOf(s.look);
 
     // First sweep: the tone's summary of every band, and their counts put by.
     RenderResult result;
-    result.points = s.points;
+    result.points = s.request.points;
     CountSummary summary(look.curve == ToneCurve::Equalized);
     std::optional<ScratchFile> scratch;
     if (!plan.recount)
@@ -200,13 +151,13 @@ RenderResult renderInBands(const RenderSettings& s, const std::string& path, con
 
     // Second sweep: every band toned as the whole picture is, and written.
     const Tone tone(summary, look.curve, look.controls);
-    PngWriter writer(file.tempPath(), width, height, s.depth, metadataOf(s, result.caption));
+    PngWriter writer(file.tempPath(), width, height, s.look.depth, metadataOf(s, result.caption));
     for (int band = 0; band < plan.bands && firstRow(band) < height; ++band) {
-        const CountGrids grids = scratch ? scratch->read(countedPixels(band), s.colour) : count(band).takeGrids();
+        const CountGrids grids = scratch ? scratch->read(countedPixels(band), s.look.colour) : count(band).takeGrids();
         writer.write(colourise(grids.view(), width, firstRow(band + 1) - firstRow(band), aa, look, tone));
         if (scratch) {
-            control.reached(static_cast<uint64_t>(sweep) * s.points +
-                            static_cast<uint64_t>(static_cast<double>(s.points) * firstRow(band + 1) / height));
+            control.reached(static_cast<uint64_t>(sweep) * s.request.points +
+                            static_cast<uint64_t>(static_cast<double>(s.request.points) * firstRow(band + 1) / height));
             control.throwIfStopped();
         }
     }

@@ -2,7 +2,7 @@
 
 namespace quillon::render {
 
-Control::Control() : state_(std::make_shared<State>()) {}
+Control::Control() : stop_(std::make_shared<std::atomic<bool>>(false)), state_(std::make_shared<State>()) {}
 
 Control::Control(ProgressFn progress) : Control() { state_->progress = std::move(progress); }
 
@@ -34,6 +34,14 @@ Control Control::quiet() const
     Control part = *this;
     part.tells_ = false;
     return part;
+}
+
+Control Control::telling(ProgressFn progress) const
+{
+    Control stage;
+    stage.stop_ = stop_;
+    stage.state_->progress = std::move(progress);
+    return stage;
 }
 
 void Control::setSnapshots(double seconds, SnapshotFn snapshot)

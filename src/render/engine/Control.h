@@ -36,8 +36,8 @@ public:
     explicit Control(ProgressFn progress);
 
     // From any thread; the work stops within milliseconds.
-    void stop() const { state_->stopped.store(true, std::memory_order_relaxed); }
-    bool stopped() const { return state_->stopped.load(std::memory_order_relaxed); }
+    void stop() const { stop_->store(true, std::memory_order_relaxed); }
+    bool stopped() const { return stop_->load(std::memory_order_relaxed); }
     // Throws Stopped when told to stop.
     void throwIfStopped() const;
 
@@ -52,6 +52,9 @@ public:
     // A part whose progress is not told (the frames of a video tell theirs,
     // not the points counted for each).
     Control quiet() const;
+    // The same stop with a progress of its own, from 0: a stage of the work
+    // told in its own units (a search's figures, then a picture's points).
+    Control telling(ProgressFn progress) const;
 
     // The progress told from now on (the work's own thread sets it before it
     // starts).
@@ -71,13 +74,13 @@ public:
 
 private:
     struct State {
-        std::atomic<bool> stopped{false};
         std::atomic<uint64_t> done{0};
         ProgressFn progress;
         double snapshotSeconds = 0;
         SnapshotFn snapshot;
         std::function<void(uint64_t)> orbitStarting;
     };
+    std::shared_ptr<std::atomic<bool>> stop_;
     std::shared_ptr<State> state_;
     uint64_t offset_ = 0;
     bool tells_ = true;

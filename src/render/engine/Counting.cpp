@@ -112,15 +112,6 @@ CountsView CountGrids::view() const
             .sines = sines.empty() ? nullptr : sines.data()};
 }
 
-uint64_t densityBytes(const Framing& framing, int supersampling, int threads, OrbitColour colour)
-{
-    const uint64_t pixels = static_cast<uint64_t>(framing.width) * framing.height;
-    const uint64_t counted = pixels * static_cast<uint64_t>(supersampling) * supersampling;
-    const uint64_t perPixel = 4 + (colour == OrbitColour::None ? 0 : colour == OrbitColour::Angle ? 16 : 8);
-    // The merged counts, one set per thread, and the finished picture.
-    return counted * perPixel * (static_cast<uint64_t>(threads) + 1) + pixels * 6;
-}
-
 DensityCounter::DensityCounter(const CountRequest& request)
     : request_(request),
       width_(request.framing.width * request.supersampling),

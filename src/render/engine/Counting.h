@@ -174,8 +174,4 @@ private:
     std::map<uint64_t, Suspended> suspended_;
 };
 
-// Bytes a density picture needs while it is counted.
-uint64_t densityBytes(const Framing& framing, int supersampling, int threads,
-                      OrbitColour colour = OrbitColour::None);
-
 }  // namespace quillon::render

@@ -36,7 +36,7 @@ void checkHeader(const std::string& path, const CountsFileHeader& header, Stored
         refuse(path, reason);
     }
     const RenderSettings& s = stored.settings;
-    if (s.style != Style::Density)
+    if (s.request.style != Style::Density)
         refuse(path, "its text is of a classic picture, which counts nothing");
     const auto caption = std::find_if(header.text->begin(), header.text->end(), [](const auto& entry) {
         return entry.first == std::string(kPictureKeyPrefix) + "caption";
@@ -44,15 +44,15 @@ void checkHeader(const std::string& path, const CountsFileHeader& header, Stored
     if (caption == header.text->end())
         refuse(path, "its text lacks quillon:caption");
     stored.caption = caption->second;
-    const int64_t width = int64_t{s.framing.width} * s.supersampling;
-    const int64_t height = int64_t{s.framing.height} * s.supersampling;
+    const int64_t width = int64_t{s.request.framing.width} * s.request.supersampling;
+    const int64_t height = int64_t{s.request.framing.height} * s.request.supersampling;
     if (header.width != width || header.height != height)
         refuse(path, "a grid of " + sizeText(header.width, header.height) + " does not fit its text: " +
-                         sizeText(s.framing.width, s.framing.height) + " with --aa " +
-                         std::to_string(s.supersampling) + " counts " + std::to_string(width) + "x" +
+                         sizeText(s.request.framing.width, s.request.framing.height) + " with --aa " +
+                         std::to_string(s.request.supersampling) + " counts " + std::to_string(width) + "x" +
                          std::to_string(height));
-    if (header.valueSums != needsValues(s.colour) || header.directionSums != needsDirections(s.colour)) {
-        const std::string mode = s.colour == OrbitColour::None ? "density" : orbitColourName(s.colour);
+    if (header.valueSums != needsValues(s.look.colour) || header.directionSums != needsDirections(s.look.colour)) {
+        const std::string mode = s.look.colour == OrbitColour::None ? "density" : orbitColourName(s.look.colour);
         refuse(path, std::string("its sums do not fit its colour by ") + mode + ": it holds " +
                          (header.valueSums       ? "value sums"
                           : header.directionSums ? "direction sums"
@@ -147,7 +147,7 @@ RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& pic
     if (!picturePath.empty())
         picture.emplace(picturePath);
     const DensityCounter counter = countPicture(resolved, control);
-    RenderResult result = densityPicture(resolved, counter.grids().view(), counter.caption(), resolved.points);
+    RenderResult result = densityPicture(resolved, counter.grids().view(), counter.caption(), resolved.request.points);
     writeCountsFile(counts.tempPath(),
                     countsFileData(resolved, result.caption, counter.grids(), counter.width(), counter.height()));
     if (picture)
@@ -162,9 +162,9 @@ RenderResult retoneToFile(const StoredCounts& stored, const RenderSettings& s, c
 {
     checkSettings(s);
     OutputFile picture(picturePath);
-    RenderResult result = densityPicture(s, viewOf(stored.data), stored.caption, s.points);
+    RenderResult result = densityPicture(s, viewOf(stored.data), stored.caption, s.request.points);
     RenderSettings named = s;
-    named.countsFile = std::filesystem::path(stored.path).filename().string();
+    named.request.countsFile = std::filesystem::path(stored.path).filename().string();
     writePng(picture.tempPath(), result.image, metadataOf(named, stored.caption));
     picture.commit();
     return result;
@@ -173,18 +173,18 @@ RenderResult retoneToFile(const StoredCounts& stored, const RenderSettings& s, c
 RenderSettings continuedSettings(const RenderSettings& settings, uint64_t more)
 {
     RenderSettings s = settings;
-    s.points += more;
-    s.passes.reset();
+    s.request.points += more;
+    s.request.passes.reset();
     return s;
 }
 
 RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings, uint64_t more,
                             const std::string& picturePath, const Control& control)
 {
-    if (stored.settings.plan != kGrowingPlan)
+    if (stored.settings.request.plan != kGrowingPlan)
         throw UsageError(stored.path + ": counted by the fixed plan, whose orbits depend on the points of the whole "
                                        "picture; its counts cannot be counted on");
-    const uint64_t before = stored.settings.points;
+    const uint64_t before = stored.settings.request.points;
     const RenderSettings s = continuedSettings(settings, more);
     checkSettings(s);
     OutputFile counts(stored.path);
@@ -193,11 +193,11 @@ RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings,
         picture.emplace(picturePath);
 
     DensityCounter counter(countRequest(s));
-    counter.adopt(gridsOf(stored.data, s.colour), before);
+    counter.adopt(gridsOf(stored.data, s.look.colour), before);
     stored.data = {};  // the counter has its own copy now
-    if (!counter.countTo(s.points, control))
+    if (!counter.countTo(s.request.points, control))
         throw Stopped();
-    RenderResult result = densityPicture(s, counter.grids().view(), counter.caption(), s.points);
+    RenderResult result = densityPicture(s, counter.grids().view(), counter.caption(), s.request.points);
     writeCountsFile(counts.tempPath(),
                     countsFileData(s, result.caption, counter.grids(), counter.width(), counter.height()));
     if (picture)

@@ -21,8 +21,8 @@ namespace {
 constexpr uint64_t kSettle = 1000, kSample = 200'000;
 
 // Calls look(orbit) at every sampled point of the picture's first orbit.
-template <typename Look>
-void sampleOrbit(FigureOrbit orbit, uint64_t orbitPoints, Look&& look)
+template <typename Looker>
+void sampleOrbit(FigureOrbit orbit, uint64_t orbitPoints, Looker&& look)
 {
     const uint64_t steps = std::max(kSettle + kSample, orbitPoints);
     const uint64_t every = std::max<uint64_t>(1, (steps - kSettle) / kSample);

@@ -73,7 +73,7 @@ Image colourise(const uint32_t* counts, int width, int height, int aa, ToneCurve
                 const Palette& palette, Rgb background, int depth)
 {
     return colourise(CountsView{.counts = counts}, width, height, aa,
-                     Look{.curve = curve, .palette = &palette, .background = background, .depth = depth});
+                     Colouring{.curve = curve, .palette = &palette, .background = background, .depth = depth});
 }
 
 namespace {
@@ -130,7 +130,7 @@ void checkPicture(int width, int height, int aa, int depth)
 
 }  // namespace
 
-Image colourise(const CountsView& view, int width, int height, int aa, const Look& look)
+Image colourise(const CountsView& view, int width, int height, int aa, const Colouring& look)
 {
     checkPicture(width, height, aa, look.depth);
     const size_t countsWide = static_cast<size_t>(width) * aa;
@@ -139,7 +139,7 @@ Image colourise(const CountsView& view, int width, int height, int aa, const Loo
     return colourise(view, width, height, aa, look, tone);
 }
 
-Image colourise(const CountsView& view, int width, int height, int aa, const Look& look, const Tone& tone)
+Image colourise(const CountsView& view, int width, int height, int aa, const Colouring& look, const Tone& tone)
 {
     const int depth = look.depth;
     const uint32_t* counts = view.counts;

@@ -33,7 +33,7 @@ struct CountsView {
 };
 
 // Everything a picture's look is made of.
-struct Look {
+struct Colouring {
     ToneCurve curve = ToneCurve::Log;
     ToneControls controls;
     const Palette* palette = nullptr;
@@ -46,9 +46,9 @@ struct Look {
 // The mean value of a pixel's points, 0 to 1; a mean direction as a turn
 // from 0 to 1 (0 pointing right, a quarter up). The palette colours it and the
 // tone of the pixel's count gives its light (see ToneControls).
-Image colourise(const CountsView& counts, int width, int height, int aa, const Look& look);
+Image colourise(const CountsView& counts, int width, int height, int aa, const Colouring& look);
 // The same with a tone made before: a band of rows of a larger picture takes
 // the tone of the whole picture's counts.
-Image colourise(const CountsView& counts, int width, int height, int aa, const Look& look, const Tone& tone);
+Image colourise(const CountsView& counts, int width, int height, int aa, const Colouring& look, const Tone& tone);
 
 }  // namespace quillon::render

@@ -82,19 +82,36 @@ bool ToneControls::neutral() const
     return brightness == 4 && gamma == 1 && gammaThreshold == 0 && exposure == 0;
 }
 
+std::span<const ToneControlSpec> toneControlSpecs()
+{
+    static constexpr ToneControlSpec kSpecs[] = {
+        {"brightness", "Brightness", "B", "tone: light before the gamma, 4 is as toned; default 4",
+         &ToneControls::brightness, 0.001, 1000, 0.5},
+        {"gamma", "Gamma", "G", "tone: gamma; default 1 (4 with --tone flame)", &ToneControls::gamma, 0.1, 10, 0.1},
+        {"gamma-threshold", "Gamma threshold", "T",
+         "tone: below it the gamma is a straight line; default 0 (0.01 with --tone flame)",
+         &ToneControls::gammaThreshold, 0, 1, 0.01},
+        {"vibrancy", "Vibrancy", "V",
+         "tone: how much the gamma works on colour as a whole (1) or each channel (0); default 1",
+         &ToneControls::vibrancy, 0, 1, 0.05},
+        {"highlight", "Highlight", "H",
+         "tone: how colours brighter than white turn white keeping their hue (0 none .. more); below 0 they "
+         "clip; default -1",
+         &ToneControls::highlight, -1, 10, 0.1},
+        {"exposure", "Exposure", "STOPS", "tone: light in stops (1 doubles it); default 0", &ToneControls::exposure, -20, 20,
+         0.25},
+    };
+    return kSpecs;
+}
+
 void ToneControls::check() const
 {
-    const auto within = [](const char* name, double value, double low, double high) {
-        if (!(value >= low && value <= high))
-            throw SettingError(name, std::to_string(value) + " is outside " + std::to_string(low).substr(0, 4) +
-                                         " to " + std::to_string(high).substr(0, 5));
-    };
-    within("brightness", brightness, 0.001, 1000);
-    within("gamma", gamma, 0.1, 10);
-    within("gamma-threshold", gammaThreshold, 0, 1);
-    within("vibrancy", vibrancy, 0, 1);
-    within("highlight", highlight, -1, 10);
-    within("exposure", exposure, -20, 20);
+    for (const ToneControlSpec& c : toneControlSpecs()) {
+        const double value = this->*c.member;
+        if (!(value >= c.low && value <= c.high))
+            throw SettingError(c.key, std::to_string(value) + " is outside " + std::to_string(c.low).substr(0, 4) +
+                                          " to " + std::to_string(c.high).substr(0, 5));
+    }
 }
 
 double Tone::alpha(double x) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,6 +50,21 @@ struct ToneControls {
     // Throws SettingError naming the first control out of its range.
     void check() const;
 };
+
+// The controls one by one, in the order options, texts and fields show them:
+// the key their option and a picture's text name them by, the label a window
+// shows, the option's value and help, the member, the range check() holds
+// them to, and a step for a field that steps through them.
+struct ToneControlSpec {
+    const char* key;
+    const char* label;
+    const char* value;
+    const char* help;
+    double ToneControls::* member;
+    double low, high;
+    double step;
+};
+std::span<const ToneControlSpec> toneControlSpecs();
 
 // What the log and flame curves scale a picture's counts by: its largest
 // count and the hits a pixel has on average.

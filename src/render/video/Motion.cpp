@@ -68,51 +68,13 @@ View flightView(const View& from, const View& to, double t)
             .zoom = zoom};
 }
 
-View zoomToFrom(const std::string& text)
-{
-    double parts[3];
-    size_t start = 0;
-    for (int k = 0; k < 3; ++k) {
-        const size_t comma = k < 2 ? text.find(',', start) : text.size();
-        const auto value = comma == std::string::npos ? std::nullopt
-                                                      : numberFrom(text.substr(start, comma - start));
-        if (!value || !std::isfinite(*value) || (k == 2 && text.find(',', start) != std::string::npos))
-            throw SettingError("zoom-to", "\"" + text + "\" is not X,Y,ZOOM");
-        parts[k] = *value;
-        start = comma + 1;
-    }
-    if (!(parts[2] > 0))
-        throw SettingError("zoom-to", "\"" + text + "\": the zoom is not above 0");
-    return {.centerX = parts[0], .centerY = parts[1], .zoom = parts[2]};
-}
-
-Morph morphFrom(const std::string& text)
-{
-    const size_t equals = text.find('=');
-    const size_t colon = text.find(':', equals == std::string::npos ? 0 : equals);
-    if (equals == std::string::npos || equals == 0 || colon == std::string::npos)
-        throw SettingError("morph", "\"" + text + "\" is not LABEL=FROM:TO");
-    const auto from = numberFrom(text.substr(equals + 1, colon - equals - 1));
-    const auto to = numberFrom(text.substr(colon + 1));
-    if (!from || !to || !std::isfinite(*from) || !std::isfinite(*to))
-        throw SettingError("morph", "\"" + text + "\": FROM and TO are not numbers");
-    return {.label = text.substr(0, equals), .from = *from, .to = *to};
-}
-
-std::string zoomToText(const View& v)
-{
-    return roundTripText(v.centerX) + "," + roundTripText(v.centerY) + "," + roundTripText(v.zoom);
-}
-
-std::string morphText(const Morph& m) { return m.label + "=" + roundTripText(m.from) + ":" + roundTripText(m.to); }
-
 void checkMotion(const RenderSettings& s, const Motion& motion)
 {
-    const RenderFigure& figure = *s.choice.figure;
+    const RenderFigure& figure = *s.request.choice.figure;
     if (!motion.morphs.empty()) {
         if (const auto why = figure.cannot(Ability::Morph))
             throw SettingError("morph", "is for map figures: " + *why);
-        if (s.choice.randomSeed)
+        if (s.request.choice.randomSeed)
             throw SettingError("morph", "slides parameters that are given: draw the figure by --figure and "
                                         "--param, or --caption, not --random");
         std::vector<bool> seen(figure.parameters.size(), false);
@@ -125,8 +87,8 @@ void checkMotion(const RenderSettings& s, const Motion& motion)
             seen[*k] = true;
         }
         // Both ends must be values the figure takes.
-        morphedChoice(s.choice, motion.morphs, 0);
-        morphedChoice(s.choice, motion.morphs, 1);
+        morphedChoice(s.request.choice, motion.morphs, 0);
+        morphedChoice(s.request.choice, motion.morphs, 1);
     }
     if (motion.fitFrames && motion.morphs.empty())
         throw SettingError("morph", "is what frames fitted one by one follow: a video fitted without one is "
@@ -135,7 +97,7 @@ void checkMotion(const RenderSettings& s, const Motion& motion)
         if (motion.fitFrames)
             throw SettingError("zoom-to", "flies from one view to another; --fit frames the orbit itself");
         try {
-            checkView(*motion.zoomTo, planeOf(s.choice, s.framing), s.framing);
+            checkView(*motion.zoomTo, planeOf(s.request.choice, s.request.framing), s.request.framing);
         } catch (const UsageError& e) {
             throw SettingError("zoom-to", zoomToText(*motion.zoomTo) + ": " + e.what());
         }
@@ -148,15 +110,15 @@ RenderSettings frameSettings(const RenderSettings& s, const Motion& motion, uint
     RenderSettings f = s;
     const double t = motionTime(frame, frames, motion.ease);
     if (!motion.morphs.empty())
-        f.choice = morphedChoice(s.choice, motion.morphs, t);
+        f.request.choice = morphedChoice(s.request.choice, motion.morphs, t);
     if (motion.zoomTo) {
-        const View from = s.view.value_or(windowView(planeOf(s.choice, s.framing), s.framing));
+        const View from = s.request.view.value_or(windowView(planeOf(s.request.choice, s.request.framing), s.request.framing));
         // The first frame is the picture itself, framed as it is.
         if (t > 0)
-            f.view = flightView(from, *motion.zoomTo, t);
+            f.request.view = flightView(from, *motion.zoomTo, t);
     }
     if (frame < fitted.size())
-        f.view = fitted[frame];
+        f.request.view = fitted[frame];
     return f;
 }
 
@@ -174,9 +136,9 @@ std::vector<View> fittedViews(const RenderSettings& s, const Motion& motion, uin
     std::vector<View> own;
     for (uint64_t k = 0; k < frames; ++k) {
         RenderSettings f = frameSettings(s, motion, k, frames);
-        f.fit = true;
+        f.request.fit = true;
         resolveFit(f);
-        own.push_back(*f.view);
+        own.push_back(*f.request.view);
     }
     std::vector<double> xs, ys, zooms;
     for (const View& v : own) {
@@ -196,60 +158,6 @@ std::vector<View> fittedViews(const RenderSettings& s, const Motion& motion, uin
         smoothed.push_back(r == 0 ? own[k] : View{.centerX = x / n, .centerY = y / n, .zoom = smoothedAt(zooms, k, r)});
     }
     return smoothed;
-}
-
-void addMotionText(TextChunks& text, const Motion& motion)
-{
-    if (motion.zoomTo)
-        text.emplace_back(key("zoom-to"), zoomToText(*motion.zoomTo));
-    if (!motion.morphs.empty()) {
-        std::string morphs;
-        for (const Morph& m : motion.morphs)
-            morphs += (morphs.empty() ? "" : ";") + morphText(m);
-        text.emplace_back(key("morph"), morphs);
-    }
-    if (motion.moving() && motion.ease)
-        text.emplace_back(key("ease"), "yes");
-    if (motion.moving() && motion.fitFrames)
-        text.emplace_back(key("fit-frames"), "yes");
-    if (!motion.moving() && motion.steadyTone)
-        text.emplace_back(key("steady-tone"), "yes");
-}
-
-Motion motionFrom(const TextChunks& text)
-{
-    Motion motion;
-    motion.steadyTone = false;  // unless the text says so
-    try {
-        for (const auto& [name, value] : text) {
-            if (name == key("zoom-to")) {
-                motion.zoomTo = zoomToFrom(value);
-            } else if (name == key("morph")) {
-                size_t start = 0;
-                while (start < value.size()) {
-                    size_t end = value.find(';', start);
-                    if (end == std::string::npos)
-                        end = value.size();
-                    if (end > start)
-                        motion.morphs.push_back(morphFrom(value.substr(start, end - start)));
-                    start = end + 1;
-                }
-                if (motion.morphs.size() > 64)
-                    throw SettingError("morph", "slides more than 64 parameters");
-            } else if (name == key("ease")) {
-                motion.ease = value == "yes";
-            } else if (name == key("fit-frames")) {
-                motion.fitFrames = value == "yes";
-            } else if (name == key("steady-tone")) {
-                motion.steadyTone = value == "yes";
-            }
-        }
-    } catch (const SettingError& e) {
-        throw UsageError("the video's quillon:" + e.setting + " " + e.problem);
-    }
-    if (motion.moving())
-        motion.steadyTone = true;  // a moving video's tone always is
-    return motion;
 }
 
 }  // namespace quillon::render

@@ -9,29 +9,9 @@
 #include <vector>
 
 #include "render/engine/Render.h"
-#include "render/image/PngFile.h"
+#include "render/record/VideoSettings.h"
 
 namespace quillon::render {
-
-// A parameter sliding across the video: its label as the caption shows it.
-struct Morph {
-    std::string label;
-    double from = 0, to = 0;
-    bool operator==(const Morph&) const = default;
-};
-
-struct Motion {
-    std::optional<View> zoomTo;  // fly from the picture's view to this one
-    std::vector<Morph> morphs;
-    bool ease = false;  // start and end gently
-    bool fitFrames = false;  // each frame framed to its own orbit, smoothed (see fittedViews)
-    // A growing density video's tone on a scale smoothed across its frames,
-    // as a moving video's always is: every video made now. One made before,
-    // whose text does not say so, replays with each frame on its own scale.
-    bool steadyTone = true;
-    bool moving() const { return zoomTo.has_value() || !morphs.empty(); }
-    bool operator==(const Motion&) const = default;
-};
 
 // How far along the video frame k of n is, 0 to 1; eased, a smooth step.
 double motionTime(uint64_t frame, uint64_t frames, bool ease);
@@ -40,13 +20,6 @@ double motionTime(uint64_t frame, uint64_t frames, bool ease);
 // a steady rate (geometrically), and the target's place on the screen moves
 // to the middle in step with the time, so that it comes to rest there.
 View flightView(const View& from, const View& to, double t);
-
-// "X,Y,ZOOM" and "LABEL=FROM:TO" as the options and the video's text write
-// them. Throw SettingError ("zoom-to", "morph").
-View zoomToFrom(const std::string& text);
-Morph morphFrom(const std::string& text);
-std::string zoomToText(const View& view);
-std::string morphText(const Morph& morph);
 
 // Checks the motion against the picture's settings: morphs of parameters the
 // figure has, at most once each, of a figure given by its parameters; a
@@ -68,9 +41,5 @@ std::vector<View> fittedViews(const RenderSettings& settings, const Motion& moti
 // The neighbours' mean used for a steady look: the value of frame k is the
 // geometric mean of the values of the frames within min(radius, k, n-1-k).
 double smoothedAt(const std::vector<double>& values, size_t k, size_t radius);
-
-// The video's text keys of the motion, and the motion read back from them.
-void addMotionText(TextChunks& text, const Motion& motion);
-Motion motionFrom(const TextChunks& text);
 
 }  // namespace quillon::render

@@ -86,9 +86,8 @@ uint64_t steadyFrames(const RenderSettings& s, uint64_t frames, uint64_t radius,
                       const std::function<CountGrids(uint64_t frame)>& countFrame,
                       const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame)
 {
-    std::vector<uint8_t> rgb(static_cast<size_t>(s.framing.width) * s.framing.height * 3);
-    const Palette palette = paletteOf(s);
-    Look look = lookOf(s, palette);
+    std::vector<uint8_t> rgb(static_cast<size_t>(s.request.framing.width) * s.request.framing.height * 3);
+    Colouring look = colouringOf(s.look);
     look.depth = 8;
     std::deque<CountGrids> ahead;
     std::vector<double> largest, perPixel;
@@ -105,7 +104,7 @@ uint64_t steadyFrames(const RenderSettings& s, uint64_t frames, uint64_t radius,
         if (r > 0)
             look.scale = ToneScale{smoothedAt(largest, k, r), smoothedAt(perPixel, k, r)};
         const CountGrids& grids = ahead.front();
-        const Image image = colourise(grids.view(), s.framing.width, s.framing.height, s.supersampling, look);
+        const Image image = colourise(grids.view(), s.request.framing.width, s.request.framing.height, s.request.supersampling, look);
         std::copy(image.samples.begin(), image.samples.end(), rgb.begin());
         onFrame(rgb);
         lit = static_cast<uint64_t>(
@@ -130,8 +129,8 @@ uint64_t movingFrames(const RenderSettings& s, const VideoSettings& v,
     const uint64_t radius = smoothingRadius(v);
     const std::vector<View> fitted =
         v.motion.fitFrames ? fittedViews(s, v.motion, frames, radius) : std::vector<View>{};
-    if (s.style == Style::Classic) {
-        std::vector<uint8_t> rgb(static_cast<size_t>(s.framing.width) * s.framing.height * 3);
+    if (s.request.style == Style::Classic) {
+        std::vector<uint8_t> rgb(static_cast<size_t>(s.request.framing.width) * s.request.framing.height * 3);
         uint64_t lit = 0;
         for (uint64_t k = 0; k < frames; ++k) {
             const ClassicRequest request = classicRequest(frameSettings(s, v.motion, k, frames, fitted));
@@ -150,29 +149,13 @@ uint64_t movingFrames(const RenderSettings& s, const VideoSettings& v,
         s, frames, radius,
         [&](uint64_t k) {
             RenderSettings f = frameSettings(s, v.motion, k, frames, fitted);
-            f.colourRange = first.colourRange;
+            f.look.colourRange = first.look.colourRange;
             DensityCounter counter(countRequest(f));
-            if (!counter.countTo(f.points, counting))
+            if (!counter.countTo(f.request.points, counting))
                 throw Stopped();
             return counter.takeGrids();
         },
         onFrame);
-}
-
-uint64_t VideoSettings::frames() const
-{
-    return static_cast<uint64_t>(std::llround(seconds * fps));
-}
-
-void checkTiming(const VideoSettings& v)
-{
-    if (!(v.seconds > 0) || v.seconds > kMaxSeconds)
-        throw SettingError("seconds", roundTripText(v.seconds) + " is not above 0 and at most 86400");
-    if (!(v.fps > 0) || v.fps > kMaxFps)
-        throw SettingError("fps", roundTripText(v.fps) + " is not above 0 and at most 240");
-    if (v.frames() == 0)
-        throw SettingError("seconds", roundTripText(v.seconds) + " at " + roundTripText(v.fps) +
-                                          " frames a second is not one frame");
 }
 
 void checkVideo(const RenderSettings& s, const VideoSettings& v, const std::string& path)
@@ -181,7 +164,7 @@ void checkVideo(const RenderSettings& s, const VideoSettings& v, const std::stri
     if (extension != ".mp4" && extension != ".webm")
         throw SettingError("video", "\"" + path + "\": a video's name ends in .mp4 (H.264) or .webm (VP9)");
     checkTiming(v);
-    const int w = s.framing.width, h = s.framing.height;
+    const int w = s.request.framing.width, h = s.request.framing.height;
     if (w > kMaxVideoSide || h > kMaxVideoSide)
         throw UsageError("a video of " + sizeText(w, h) + " is larger than " + std::to_string(kMaxVideoSide) +
                          " on a side");
@@ -189,8 +172,8 @@ void checkVideo(const RenderSettings& s, const VideoSettings& v, const std::stri
     if (w % 2 != 0 || h % 2 != 0)
         throw SettingError("size", sizeText(w, h) + " is odd: a video's width and height must be even (" +
                                        sizeText(w + w % 2, h + h % 2) + " would do)");
-    if (s.depth != 8)
-        throw SettingError("depth", std::to_string(s.depth) + " is for pictures: a video is 8-bit");
+    if (s.look.depth != 8)
+        throw SettingError("depth", std::to_string(s.look.depth) + " is for pictures: a video is 8-bit");
     if (v.title && !std::filesystem::exists(kTitleFont))
         throw SettingError("title", std::string("needs the font ") + kTitleFont +
                                         ": install the Debian package fonts-dejavu-core");
@@ -198,40 +181,6 @@ void checkVideo(const RenderSettings& s, const VideoSettings& v, const std::stri
     if (!FfmpegPipe::onPath("ffmpeg"))
         throw UsageError("a video needs the ffmpeg program, which is not on the PATH: "
                          "install the Debian package ffmpeg (sudo apt-get install ffmpeg)");
-}
-
-TextChunks videoMetadata(const RenderSettings& s, const VideoSettings& v, const std::string& caption)
-{
-    TextChunks text = metadataOf(s, caption);
-    text.emplace_back(key("seconds"), roundTripText(v.seconds));
-    text.emplace_back(key("fps"), roundTripText(v.fps));
-    text.emplace_back(key("title"), v.title ? "yes" : "no");
-    addMotionText(text, v.motion);
-    return text;
-}
-
-std::optional<VideoSettings> videoSettingsFrom(const TextChunks& text)
-{
-    std::map<std::string, std::string> found(text.begin(), text.end());
-    if (!found.count(key("fps")))
-        return std::nullopt;
-    VideoSettings v;
-    const auto number = [&](const char* name) {
-        const auto value = numberFrom(found[key(name)]);
-        if (!value)
-            throw UsageError(std::string("the video's quillon:") + name + " is not a number");
-        return *value;
-    };
-    v.seconds = number("seconds");
-    v.fps = number("fps");
-    v.title = found[key("title")] == "yes";
-    v.motion = motionFrom(text);
-    try {
-        checkTiming(v);
-    } catch (const SettingError& e) {
-        throw UsageError("the video's quillon:" + e.setting + " " + e.problem);
-    }
-    return v;
 }
 
 std::string commentText(const TextChunks& text)
@@ -290,7 +239,7 @@ std::vector<std::string> ffmpegArguments(const RenderSettings& s, const VideoSet
                                          const std::string& caption, const std::string& outputPath,
                                          const std::string& format)
 {
-    const int w = s.framing.width, h = s.framing.height;
+    const int w = s.request.framing.width, h = s.request.framing.height;
     // Converted to BT.709 video levels and marked so, as players expect of video.
     std::string filters = "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
     if (v.title)
@@ -324,8 +273,8 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
 {
     const Control counting = control.quiet();
     const uint64_t frames = v.frames();
-    const bool classic = s.style == Style::Classic;
-    std::vector<uint8_t> rgb(static_cast<size_t>(s.framing.width) * s.framing.height * 3);
+    const bool classic = s.request.style == Style::Classic;
+    std::vector<uint8_t> rgb(static_cast<size_t>(s.request.framing.width) * s.request.framing.height * 3);
     const auto send = [&] { onFrame(rgb); };
     uint64_t lit = 0;
     if (v.motion.moving()) {
@@ -348,9 +297,9 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
         resolveColourRange(resolved);
         DensityCounter counter(countRequest(resolved));
         const auto countOn = [&](uint64_t k) {
-            const bool whole = s.plan == kFixedPlan
-                                   ? counter.countFixedPlan(s.points, frames, k, counting)
-                                   : counter.countTo(shareOf(k + 1, s.points, frames), counting);
+            const bool whole = s.request.plan == kFixedPlan
+                                   ? counter.countFixedPlan(s.request.points, frames, k, counting)
+                                   : counter.countTo(shareOf(k + 1, s.request.points, frames), counting);
             if (!whole)
                 throw Stopped();
         };
@@ -359,20 +308,19 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
             lit = steadyFrames(s, frames, smoothingRadius(v),
                                [&](uint64_t k) {
                                    countOn(k);
-                                   CountGrids frame(counter.grids().counts.size(), s.colour);
+                                   CountGrids frame(counter.grids().counts.size(), s.look.colour);
                                    frame.add(counter.grids());
                                    return frame;
                                },
                                onFrame);
         } else {
             // Videos made before the steady tone: each frame on its own scale.
-            const Palette palette = paletteOf(s);
-            Look look = lookOf(s, palette);
+            Colouring look = colouringOf(s.look);
             look.depth = 8;
             for (uint64_t k = 0; k < frames; ++k) {
                 countOn(k);
                 const Image image =
-                    colourise(counter.grids().view(), s.framing.width, s.framing.height, s.supersampling, look);
+                    colourise(counter.grids().view(), s.request.framing.width, s.request.framing.height, s.request.supersampling, look);
                 std::copy(image.samples.begin(), image.samples.end(), rgb.begin());
                 send();
             }
@@ -390,8 +338,8 @@ RenderResult makeVideo(const RenderSettings& s, const VideoSettings& v, const st
     checkSettings(s);
     checkVideo(s, v, path);
     RenderResult result;
-    result.caption = captionOf(s.choice);
-    result.points = s.points;
+    result.caption = captionOf(s.request.choice);
+    result.points = s.request.points;
 
     OutputFile file(path);
     FfmpegPipe ffmpeg(ffmpegArguments(s, v, result.caption, file.tempPath(), isWebm(path) ? "webm" : "mp4"));

@@ -13,21 +13,10 @@
 
 #include "render/image/PngFile.h"
 #include "render/engine/Render.h"
+#include "render/record/SettingsText.h"
 #include "render/video/Motion.h"
 
 namespace quillon::render {
-
-struct VideoSettings {
-    double seconds = 20;
-    double fps = 30;
-    bool title = false;  // the caption burnt in at the bottom
-    // A video that moves: every frame a whole picture of its own view and
-    // parameters, where a growing video shows one picture building up.
-    Motion motion;
-
-    // round(seconds * fps)
-    uint64_t frames() const;
-};
 
 // A video's sides: H.264's largest level goes to 8192.
 inline constexpr int kMaxVideoSide = 8192;
@@ -35,19 +24,10 @@ inline constexpr int kMaxVideoSide = 8192;
 // The font of --title, from Debian's fonts-dejavu-core.
 inline constexpr const char* kTitleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A video's length and rate: above 0, at most a day and 240 frames a second,
-// and at least one frame. Throws SettingError ("seconds", "fps").
-void checkTiming(const VideoSettings& video);
-
 // Checks what a video needs beyond a picture: a name ending in .mp4 or .webm,
 // even sides of at most kMaxVideoSide, 8-bit, ffmpeg on the PATH, the title's
 // font. Throws UsageError.
 void checkVideo(const RenderSettings& settings, const VideoSettings& video, const std::string& path);
-
-// What a video keeps: metadataOf and its seconds, rate, title and motion.
-TextChunks videoMetadata(const RenderSettings& settings, const VideoSettings& video, const std::string& caption);
-// The video settings kept in the text; nothing when it is a picture's.
-std::optional<VideoSettings> videoSettingsFrom(const TextChunks& text);
 
 // The text a video's comment tag holds: a key=value line a chunk. And back.
 std::string commentText(const TextChunks& text);

@@ -73,8 +73,8 @@ uint64_t PreviewWorker::adoptCounts(std::shared_ptr<const StoredCounts> stored, 
 {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        pending_ = Job{settings, ++generation_, settings.points, false, std::move(stored)};
-        budget_ = settings.points;
+        pending_ = Job{settings, ++generation_, settings.request.points, false, std::move(stored)};
+        budget_ = settings.request.points;
         look_ = settings;
         retonePending_ = false;
         running_.stop();
@@ -161,14 +161,14 @@ void PreviewWorker::loop()
                 adopt(*job);
             else if (job && job->resume)
                 resume(*job);
-            else if (job && job->settings.style == Style::Classic)
+            else if (job && job->settings.request.style == Style::Classic)
                 drawClassic(*job);
             else if (job)
                 count(std::move(*job));
             else if (retone && counter_) {
                 const RenderSettings look = lookNow();
                 PreviewFrame frame{.generation = countedGeneration_, .points = counter_->points()};
-                frame.image = pictureOf(counter_->grids(), counted_.framing.width, counted_.framing.height,
+                frame.image = pictureOf(counter_->grids(), counted_.request.framing.width, counted_.request.framing.height,
                                         countedLook(look), &frame.litPixels);
                 frame.done = true;
                 post(std::move(frame));
@@ -207,7 +207,7 @@ void PreviewWorker::adopt(const Job& job)
     counted_ = job.settings;
     countedGeneration_ = job.generation;
     counter_ = std::make_unique<DensityCounter>(countRequest(counted_));
-    counter_->adopt(gridsOf(job.stored->data, counted_.colour), counted_.points);
+    counter_->adopt(gridsOf(job.stored->data, counted_.look.colour), counted_.request.points);
     runFrom_ = counter_->points();  // none counted here
     showCounts(counter_->grids(), counter_->points(), true, start);
 }
@@ -215,14 +215,14 @@ void PreviewWorker::adopt(const Job& job)
 RenderSettings PreviewWorker::countedLook(RenderSettings look) const
 {
     // The counts' own grid and colour range, whatever the look asked for.
-    look.supersampling = counted_.supersampling;
-    look.colourRange = counted_.colourRange;
+    look.request.supersampling = counted_.request.supersampling;
+    look.look.colourRange = counted_.look.colourRange;
     return look;
 }
 
 void PreviewWorker::resume(const Job& job)
 {
-    if (!counter_ || job.generation != countedGeneration_ || counted_.style != Style::Density)
+    if (!counter_ || job.generation != countedGeneration_ || counted_.request.style != Style::Density)
         return;
     runFrom_ = counter_->points();
     countToBudget(std::chrono::steady_clock::now());
@@ -233,7 +233,7 @@ void PreviewWorker::showCounts(const CountGrids& grids, uint64_t points, bool do
 {
     PreviewFrame frame{.generation = countedGeneration_, .points = points, .from = runFrom_, .done = done};
     frame.image =
-        pictureOf(grids, counted_.framing.width, counted_.framing.height, countedLook(lookNow()), &frame.litPixels);
+        pictureOf(grids, counted_.request.framing.width, counted_.request.framing.height, countedLook(lookNow()), &frame.litPixels);
     frame.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     post(std::move(frame));
 }
@@ -296,8 +296,8 @@ std::optional<PreviewFrame> PreviewWorker::drawClassicPreview(const RenderSettin
 {
     const auto start = std::chrono::steady_clock::now();
     RenderSettings s = settings;
-    s.points = std::min(s.points, kClassicPreviewPoints);
-    s.passes.reset();
+    s.request.points = std::min(s.request.points, kClassicPreviewPoints);
+    s.request.passes.reset();
     try {
         const RenderResult result = renderClassic(s, control);
         PreviewFrame frame{
@@ -344,8 +344,8 @@ void PreviewWorker::postFailure(const QString& message, uint64_t generation)
 QImage PreviewWorker::pictureOf(const CountGrids& grids, int width, int height, const RenderSettings& settings,
                                 uint64_t* litPixels)
 {
-    const Palette palette = paletteOf(settings);
-    const Image image = colourise(grids.view(), width, height, settings.supersampling, lookOf(settings, palette));
+    const Image image =
+        colourise(grids.view(), width, height, settings.request.supersampling, colouringOf(settings.look));
     if (litPixels) {
         uint64_t lit = 0;
         for (const uint32_t count : grids.counts)

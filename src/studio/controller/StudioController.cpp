@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <random>
 
-#include "render/cli/Options.h"
+#include "render/record/OptionValues.h"
+#include "render/record/SettingsText.h"
 #include "render/kinds/OrbitColouring.h"
 #include "studio/model/OpenedFile.h"
 
@@ -134,7 +135,7 @@ void StudioController::setBudget(uint64_t points)
 {
     budget_ = points;
     if (points >= lastFrame_.points && lastFrame_.generation == worker_->generation() && failure_.isEmpty() &&
-        model_.settings().style == Style::Density)
+        model_.settings().request.style == Style::Density)
         worker_->countOn(points, keepGoing_);
     else
         restartPreview();
@@ -144,7 +145,7 @@ void StudioController::setKeepGoing(bool on)
 {
     keepGoing_ = on;
     worker_->setKeepGoing(on);
-    if (on && model_.settings().style == Style::Density)
+    if (on && model_.settings().request.style == Style::Density)
         worker_->countOn(std::max(lastFrame_.points, budget_), true);
 }
 
@@ -155,7 +156,7 @@ void StudioController::apply(Change change)
     case Change::Retone:
         writeSettings();
         // A classic picture keeps no counts to colour again: it is drawn again.
-        if (model_.settings().style == Style::Classic)
+        if (model_.settings().request.style == Style::Classic)
             restartPreview();
         else
             worker_->retone(previewSettings());
@@ -188,14 +189,14 @@ RenderSettings StudioController::previewSettings() const
 {
     const QSize size = previewSize_();
     RenderSettings s = model_.pictureSettings(framingOfSize(size.width(), size.height()), budget_, 1);
-    s.threads = coreCount();
+    s.run.threads = coreCount();
     return s;
 }
 
 ViewOnScreen StudioController::shownNow() const
 {
     const RenderSettings s = previewSettings();
-    return {planeOf(s.choice, s.framing), s.framing, model_.viewAt(s.framing)};
+    return {planeOf(s.request.choice, s.request.framing), s.request.framing, model_.viewAt(s.request.framing)};
 }
 
 void StudioController::restartPreview()
@@ -211,7 +212,7 @@ void StudioController::restartPreview()
         return;
     }
     emit shownChanged(countingView_);
-    worker_->recount(s, s.points, keepGoing_);
+    worker_->recount(s, s.request.points, keepGoing_);
 }
 
 void StudioController::showFrame(const PreviewFrame& frame)
@@ -253,7 +254,7 @@ void StudioController::setView(const std::optional<View>& view)
     if (view) {
         try {
             const RenderSettings s = previewSettings();
-            checkView(*view, planeOf(s.choice, s.framing), s.framing);
+            checkView(*view, planeOf(s.request.choice, s.request.framing), s.request.framing);
         } catch (const UsageError& e) {
             emit message(QString::fromStdString(e.what()), 4000);
             return;
@@ -319,9 +320,9 @@ void StudioController::showStoredCounts(const std::shared_ptr<const StoredCounts
     // or the window's size changes.
     model_.setPicture(stored->settings);
     RenderSettings counted = stored->settings;
-    counted.threads = coreCount();
+    counted.run.threads = coreCount();
     failure_.clear();
-    countingView_ = {planeOf(counted.choice, counted.framing), counted.framing, model_.viewAt(counted.framing)};
+    countingView_ = {planeOf(counted.request.choice, counted.request.framing), counted.request.framing, model_.viewAt(counted.request.framing)};
     emit shownChanged(shownNow());
     worker_->adoptCounts(stored, counted);
     writeSettings();
@@ -333,8 +334,8 @@ bool StudioController::openCaption(const QString& caption)
     try {
         const FigureChoice choice = parseCaption(caption.trimmed().toStdString());
         RenderSettings picture = model_.settings();
-        picture.choice = choice;
-        picture.view.reset();
+        picture.request.choice = choice;
+        picture.request.view.reset();
         apply(model_.setPicture(picture));
     } catch (const UsageError& e) {
         emit failed("Caption", QString("\"%1\" is not a caption QUILLON wrote: %2")

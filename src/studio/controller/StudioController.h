@@ -23,6 +23,7 @@
 
 #include "render/analysis/Search.h"
 #include "render/engine/Control.h"
+#include "render/jobs/Job.h"
 #include "studio/controller/PreviewWorker.h"
 #include "studio/controller/StudioSettings.h"
 #include "studio/model/JobRunner.h"
@@ -114,8 +115,9 @@ public:
     void stopSearch();
     // False, and a message, while another export is under way.
     bool readyToExport(const QString& what);
-    // Runs quillon-render's plan of the arguments, as the dialog titled `what` showed them.
-    void startExport(const QString& what, const std::vector<std::string>& arguments);
+    // Runs the export the dialog titled `what` asked for: the same job the
+    // command line it showed makes.
+    void startExport(const QString& what, render::Job job);
     // The export's file is not written.
     void cancelExport();
     const QString& exportWhat() const { return exportWhat_; }

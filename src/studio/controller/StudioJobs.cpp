@@ -15,7 +15,6 @@
 #include "render/engine/Bands.h"
 #include "render/video/Video.h"
 #include "studio/controller/StudioController.h"
-#include "studio/model/RenderCommand.h"
 
 namespace quillon::studio {
 
@@ -37,7 +36,7 @@ void StudioController::askStats()
         return;
     }
     RenderSettings s = previewSettings();
-    s.threads = 1;
+    s.run.threads = 1;
     emit orbitStatus("Orbit: …");
     const Control control;
     statsControl_ = control;
@@ -65,7 +64,7 @@ void StudioController::fitView()
     // Fitting follows the orbit: off the interface thread, like counting. It
     // cannot be stopped, and is short.
     RenderSettings s = previewSettings();
-    s.fit = true;
+    s.request.fit = true;
     jobs_.post(
         kStatsLane, Control(),
         [this, s]() mutable {
@@ -78,8 +77,8 @@ void StudioController::fitView()
             later([this, s, error] {
                 if (!error.isEmpty())
                     emit failed("Fit the Orbit", "The orbit cannot be framed: " + error);
-                else if (s.choice.figure == &model_.figure() && s.choice.values == model_.settings().choice.values)
-                    setView(s.view);
+                else if (s.request.choice.figure == &model_.figure() && s.request.choice.values == model_.settings().request.choice.values)
+                    setView(s.request.view);
             });
         },
         false);
@@ -95,7 +94,7 @@ void StudioController::keepPicture()
     const QString path =
         folder + "/kept-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".png";
     RenderSettings s = model_.pictureSettings(framingOfSize(kKeptWidth, kKeptHeight), kKeptPoints, 1);
-    s.threads = coreCount();
+    s.run.threads = coreCount();
     emit message("Keeping the picture…", 0);
     emit jobStarted(Job::Keep);
     // A kept picture is small: one asked for is finished even as the window
@@ -143,8 +142,8 @@ void StudioController::lookForInteresting()
     const RenderSettings base = model_.pictureSettings(framingOfSize(kSearchWidth, kSearchHeight), kSearchPoints, 1);
     request.settingsFor = [base](const FigureChoice& choice) {
         RenderSettings s = base;
-        s.choice = choice;
-        s.fit = true;
+        s.request.choice = choice;
+        s.request.fit = true;
         return s;
     };
     searching_ = true;
@@ -195,7 +194,7 @@ void StudioController::searchEnded(const RenderFigure* figure, const std::option
         emit message(stopped ? "Stopped looking" : QString("Nothing interesting in %1 draws").arg(draws), 5000);
         return;
     }
-    apply(model_.setPlace({figure, found->settings.choice.values, model_.settings().seed, found->settings.view}));
+    apply(model_.setPlace({figure, found->settings.request.choice.values, model_.settings().request.seed, found->settings.request.view}));
     emit modelChanged();
     emit message(QString("Found at draw %1").arg(found->draw + 1), 5000);
 }
@@ -208,38 +207,46 @@ bool StudioController::readyToExport(const QString& what)
     return false;
 }
 
-void StudioController::startExport(const QString& what, const std::vector<std::string>& arguments)
+void StudioController::startExport(const QString& what, render::Job job)
 {
-    // The file is made as quillon-render makes it from the command shown.
-    Plan plan;
+    // The job is the one quillon-render makes of the command the dialog showed.
+    std::string path;
+    uint64_t total = 1;
     try {
-        plan = planOfArguments(arguments);
+        std::visit(
+            [&](auto& j) {
+                using J = std::decay_t<decltype(j)>;
+                if constexpr (std::is_same_v<J, PictureJob> || std::is_same_v<J, VideoJob>) {
+                    j.settings.run.threads = coreCount();  // never changes the file
+                    path = j.path;
+                    if constexpr (std::is_same_v<J, VideoJob>)
+                        total = j.video.frames();
+                    else
+                        total = progressTotal(j.settings, j.path);
+                }
+            },
+            job);
     } catch (const UsageError& e) {
         emit failed(what, QString::fromStdString(e.what()));
         return;
     }
-    render::Job job = plan.jobs.at(0);
-    job.settings.threads = coreCount();  // never changes the file
-    const std::optional<VideoSettings> video = plan.video;
     exporting_ = true;
     exportWhat_ = what;
-    exportPath_ = QString::fromStdString(job.path);
-    exportIsVideo_ = video.has_value();
-    exportTotal_ = std::max<uint64_t>(1, video ? video->frames() : progressTotal(job.settings, job.path));
+    exportPath_ = QString::fromStdString(path);
+    exportIsVideo_ = std::holds_alternative<VideoJob>(job);
+    exportTotal_ = std::max<uint64_t>(1, total);
     const Control control;
     exportControl_ = control;
     emit jobStarted(Job::Export);
     progress_->start();
     jobs_.post(
         kExportLane, control,
-        [this, job, video, control] {
+        [this, job, control] {
             QString error;
             bool cancelled = false;
             try {
-                if (video)
-                    makeVideo(job.settings, *video, job.path, control);
-                else
-                    renderToFile(job.settings, job.path, control);
+                QuietSink sink;
+                runJob(job, control, sink);
             } catch (const Stopped&) {
                 cancelled = true;
             } catch (const std::exception& e) {

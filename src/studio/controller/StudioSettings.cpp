@@ -5,7 +5,8 @@
 #include <QStandardPaths>
 #include <QVariantList>
 
-#include "render/cli/Options.h"
+#include "render/record/OptionValues.h"
+#include "render/record/SettingsText.h"
 #include "render/kinds/OrbitColouring.h"
 
 namespace quillon::studio {
@@ -23,9 +24,16 @@ void StudioSettings::setWindow(const QByteArray& geometry, const QByteArray& sta
     settings.setValue("windowState", state);
 }
 
-QStringList StudioSettings::readModel(StudioModel& model) const
+namespace {
+
+// The model is kept as a density picture's text (every setting of the look is
+// one then), its style beside it.
+const QString kPicture = "model/";
+const QString kStyle = "model/style";
+
+// Settings of an earlier version, one key each, read once.
+QStringList readEarlierModel(QSettings& settings, StudioModel& model)
 {
-    QSettings settings;
     QStringList refused;
     if (const RenderFigure* figure = findFigure(settings.value("figure", "Henon").toString().toStdString()))
         model.setFigure(figure);
@@ -47,9 +55,10 @@ QStringList StudioSettings::readModel(StudioModel& model) const
         }
     }
     const QVariantList stored = settings.value("controls").toList();
-    if (stored.size() == 6) {
-        const ToneControls c{stored[0].toDouble(), stored[1].toDouble(), stored[2].toDouble(),
-                             stored[3].toDouble(), stored[4].toDouble(), stored[5].toDouble()};
+    if (stored.size() == static_cast<int>(toneControlSpecs().size())) {
+        ToneControls c;
+        for (int k = 0; k < stored.size(); ++k)
+            c.*toneControlSpecs()[static_cast<size_t>(k)].member = stored[k].toDouble();
         try {
             c.check();
             model.setControls(c);
@@ -60,23 +69,39 @@ QStringList StudioSettings::readModel(StudioModel& model) const
     return refused;
 }
 
+}  // namespace
+
+QStringList StudioSettings::readModel(StudioModel& model) const
+{
+    QSettings settings;
+    TextChunks text;
+    for (const QString& key : settings.allKeys())
+        if (key.startsWith(kPicture) && key != kStyle)
+            text.emplace_back(key.mid(kPicture.size()).toStdString(), settings.value(key).toString().toStdString());
+    if (text.empty())
+        return readEarlierModel(settings, model);
+    try {
+        RenderSettings kept = settingsFrom(text);
+        kept.request.view.reset();  // a start shows the figure as its window frames it
+        model.setPicture(kept);
+    } catch (const UsageError& e) {
+        return {QString::fromStdString(e.what())};
+    }
+    model.setStyle(settings.value(kStyle).toString() == "classic" ? Style::Classic : Style::Density);
+    return {};
+}
+
 void StudioSettings::writeModel(const StudioModel& model)
 {
     QSettings settings;
-    const RenderSettings& s = model.settings();
-    settings.setValue("figure", QString::fromStdString(s.choice.figure->name));
-    QVariantList values;
-    for (const double v : s.choice.values)
-        values.push_back(v);
-    settings.setValue("values", values);
-    settings.setValue("seed", s.seed);
-    settings.setValue("style", s.style == Style::Classic ? "classic" : "density");
-    settings.setValue("tone", QString::fromStdString(s.tone));
-    settings.setValue("palette", QString::fromStdString(s.palette));
-    settings.setValue("background", QString::fromStdString(s.background));
-    settings.setValue("colourBy", QString(orbitColourName(s.colour)));
-    settings.setValue("controls", QVariantList{s.controls.brightness, s.controls.gamma, s.controls.gammaThreshold,
-                                               s.controls.vibrancy, s.controls.highlight, s.controls.exposure});
+    RenderSettings kept = model.settings();
+    const bool classic = kept.request.style == Style::Classic;
+    kept.request.style = Style::Density;
+    settings.remove("model");
+    for (const auto& [key, value] : metadataOf(kept, captionOf(kept.request.choice)))
+        if (key.rfind(kPictureKeyPrefix, 0) == 0)
+            settings.setValue(kPicture + QString::fromStdString(key), QString::fromStdString(value));
+    settings.setValue(kStyle, classic ? "classic" : "density");
 }
 
 QStringList StudioSettings::recentFiles() const { return QSettings().value("recentFiles").toStringList(); }

@@ -5,7 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "render/cli/Options.h"
+#include "render/kinds/CaptionFile.h"
+#include "render/record/SettingsText.h"
 #include "render/engine/CountsRender.h"
 
 namespace quillon::studio {
@@ -84,18 +85,7 @@ OpenedFile readOpenedFile(const std::string& path)
         // Text has no NUL bytes; a caption file is no larger than this.
         if (text.find('\0') != std::string::npos || text.size() > kMaxCaptionFileBytes)
             throw UsageError(quotedPath(path) + " is not a file QUILLON Studio opens: " + kWhatOpens);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.find_first_not_of(" \t") != std::string::npos)
-                opened.captions.push_back(line);
-            start = end + 1;
-        }
+        opened.captions = captionLines(text);
         if (opened.captions.empty())
             throw UsageError(quotedPath(path) + " holds no caption: " + kWhatOpens);
         break;

@@ -37,7 +37,7 @@ public:
     StudioModel();
 
     const RenderSettings& settings() const { return settings_; }
-    const render::RenderFigure& figure() const { return *settings_.choice.figure; }
+    const render::RenderFigure& figure() const { return *settings_.request.choice.figure; }
     Place place() const;
 
     // A figure at its defaults, in the window's framing.

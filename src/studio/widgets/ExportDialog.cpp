@@ -22,7 +22,6 @@
 #include <cmath>
 
 #include "studio/controller/StudioSettings.h"
-#include "studio/model/RenderCommand.h"
 
 namespace quillon::studio {
 
@@ -96,7 +95,7 @@ ExportDialog::ExportDialog(const StudioModel& model, QWidget* parent) : QDialog(
     height_ = new QSpinBox;
     // A density picture is made in bands where it does not fit the memory,
     // so it may be as large as a PNG file holds; a classic one is drawn whole.
-    const int most = model.settings().style == Style::Density ? kMaxPngSide : kMaxSide;
+    const int most = model.settings().request.style == Style::Density ? kMaxPngSide : kMaxSide;
     for (QSpinBox* side : {width_, height_}) {
         side->setRange(1, most);
         side->setSuffix(" px");
@@ -174,7 +173,7 @@ ExportDialog::ExportDialog(const StudioModel& model, QWidget* parent) : QDialog(
     };
     presetChosen();
     // A classic picture is 8-bit, a point a pixel.
-    const bool density = model.settings().style == Style::Density;
+    const bool density = model.settings().request.style == Style::Density;
     supersampling_->setEnabled(density);
     depth_->setEnabled(density);
     connect(preset_, &QComboBox::currentIndexChanged, this, presetChosen);
@@ -201,8 +200,8 @@ RenderSettings ExportDialog::settings() const
     RenderSettings s = model_.pictureSettings(framingOfSize(width_->value(), height_->value()),
                                               static_cast<uint64_t>(std::llround(points_->value() * 1e6)),
                                               supersampling_->value());
-    if (s.style == Style::Density)
-        s.depth = depth_->currentData().toInt();
+    if (s.request.style == Style::Density)
+        s.look.depth = depth_->currentData().toInt();
     return s;
 }
 
@@ -211,10 +210,9 @@ QString ExportDialog::path() const
     return path_->text().trimmed();
 }
 
-std::vector<std::string> ExportDialog::arguments() const
-{
-    return renderArguments(settings(), path().toStdString());
-}
+render::PictureJob ExportDialog::job() const { return {.settings = settings(), .path = path().toStdString()}; }
+
+std::vector<std::string> ExportDialog::arguments() const { return argumentsOf(job()); }
 
 void ExportDialog::setLitShare(double share)
 {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "render/jobs/Job.h"
 #include "studio/model/StudioModel.h"
 
 class QCheckBox;
@@ -44,7 +45,9 @@ public:
     // The picture asked for, and where it goes.
     render::RenderSettings settings() const;
     QString path() const;
-    // The quillon-render arguments that make it, as the dialog shows them.
+    // The export as a job, and the quillon-render arguments that make the
+    // same file, as the dialog shows them.
+    render::PictureJob job() const;
     std::vector<std::string> arguments() const;
 
     // The share of the preview's pixels that are lit, by which a quality goal

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/cli/Progress.h"
+#include "render/jobs/Job.h"
 #include "studio/controller/StudioController.h"
 
 namespace quillon::studio {
@@ -40,7 +40,7 @@ QString ExportProgress::progressText(uint64_t done, uint64_t total, bool frames,
     // The rate so far tells the rest, once there is a rate.
     if (done > 0 && done < total)
         text += QString(", about %1 left")
-                    .arg(QString::fromStdString(render::Progress::timeText(
+                    .arg(QString::fromStdString(render::timeText(
                         seconds * static_cast<double>(total - done) / static_cast<double>(done))));
     return text;
 }

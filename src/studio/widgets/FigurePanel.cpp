@@ -190,7 +190,7 @@ void FigurePanel::sync()
     syncing_ = true;
     const RenderSettings& s = controller_->model().settings();
     // The figure's item, and its editors when another figure came in.
-    const QString name = QString::fromStdString(s.choice.figure->name);
+    const QString name = QString::fromStdString(s.request.choice.figure->name);
     for (int m = 0; m < figures_->topLevelItemCount(); ++m)
         for (int k = 0; k < figures_->topLevelItem(m)->childCount(); ++k)
             if (QTreeWidgetItem* item = figures_->topLevelItem(m)->child(k);
@@ -198,14 +198,14 @@ void FigurePanel::sync()
                 figures_->setCurrentItem(item);
                 figures_->scrollToItem(item);
             }
-    if (editorsFigure_ != s.choice.figure)
+    if (editorsFigure_ != s.request.choice.figure)
         rebuildParameterEditors();
     for (size_t k = 0; k < editors_.size(); ++k) {
-        const double value = s.choice.values[k];
+        const double value = s.request.choice.values[k];
         const ParameterEditor& e = editors_[k];
         if (e.number->value() != value && !e.number->hasFocus())
             e.number->setValue(value);
-        if (const auto& choices = s.choice.figure->parameters[k].choices; !choices.empty()) {
+        if (const auto& choices = s.request.choice.figure->parameters[k].choices; !choices.empty()) {
             for (size_t n = 0; n < choices.size(); ++n)
                 if (std::fabs(choices[n] - value) < 1e-6)
                     e.slider->setValue(static_cast<int>(n));
@@ -214,10 +214,10 @@ void FigurePanel::sync()
         const double along = e.high > e.low ? (value - e.low) / (e.high - e.low) : 0;
         e.slider->setValue(static_cast<int>(std::lround(std::clamp(along, 0.0, 1.0) * kSliderSteps)));
     }
-    seed_->setValue(static_cast<int>(s.seed));
+    seed_->setValue(static_cast<int>(s.request.seed));
     // A figure without random parameters has none to draw.
-    random_->setEnabled(s.choice.figure->can(Ability::RandomDraw));
-    interesting_->setEnabled(s.choice.figure->can(Ability::RandomDraw) || controller_->searching());
+    random_->setEnabled(s.request.choice.figure->can(Ability::RandomDraw));
+    interesting_->setEnabled(s.request.choice.figure->can(Ability::RandomDraw) || controller_->searching());
     syncing_ = false;
 }
 

@@ -86,7 +86,7 @@ void FileActions::exportPicture()
         dialog.setLitShare(static_cast<double>(last.litPixels) /
                            (static_cast<double>(last.image.width()) * last.image.height()));
     if (dialog.exec() == QDialog::Accepted)
-        controller_->startExport("Export Picture", dialog.arguments());
+        controller_->startExport("Export Picture", dialog.job());
 }
 
 void FileActions::exportVideo()
@@ -95,7 +95,7 @@ void FileActions::exportVideo()
         return;
     VideoExportDialog dialog(controller_->model(), window_);
     if (dialog.exec() == QDialog::Accepted)
-        controller_->startExport("Export Video", dialog.arguments());
+        controller_->startExport("Export Video", dialog.job());
 }
 
 }  // namespace quillon::studio

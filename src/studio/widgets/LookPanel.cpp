@@ -40,14 +40,7 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     form->addRow("Colour by", colourBy_);
     form->addRow("Background", background_);
 
-    struct ControlRow {
-        const char* label;
-        double low, high, step;
-    };
-    const ControlRow rows[] = {{"Brightness", 0.001, 1000, 0.5}, {"Gamma", 0.1, 10, 0.1},
-                               {"Gamma threshold", 0, 1, 0.01}, {"Vibrancy", 0, 1, 0.05},
-                               {"Highlight", -1, 10, 0.1},      {"Exposure", -20, 20, 0.25}};
-    for (const ControlRow& row : rows) {
+    for (const ToneControlSpec& row : toneControlSpecs()) {
         auto* spin = new QDoubleSpinBox;
         spin->setRange(row.low, row.high);
         spin->setDecimals(3);
@@ -100,12 +93,8 @@ void LookPanel::controlsEdited()
     if (syncing_)
         return;
     ToneControls c;
-    c.brightness = controls_[0]->value();
-    c.gamma = controls_[1]->value();
-    c.gammaThreshold = controls_[2]->value();
-    c.vibrancy = controls_[3]->value();
-    c.highlight = controls_[4]->value();
-    c.exposure = controls_[5]->value();
+    for (size_t k = 0; k < controls_.size(); ++k)
+        c.*toneControlSpecs()[k].member = controls_[k]->value();
     controller_->setControls(c);
 }
 
@@ -113,19 +102,17 @@ void LookPanel::sync()
 {
     syncing_ = true;
     const RenderSettings& s = controller_->model().settings();
-    style_->setCurrentIndex(style_->findData(s.style == Style::Classic ? "classic" : "density"));
-    const QString palette = QString::fromStdString(s.palette);
+    style_->setCurrentIndex(style_->findData(s.request.style == Style::Classic ? "classic" : "density"));
+    const QString palette = QString::fromStdString(s.look.palette.name());
     if (palette_->findData(palette) < 0)
         palette_->addItem(QFileInfo(palette).fileName(), palette);
     palette_->setCurrentIndex(palette_->findData(palette));
-    tone_->setCurrentIndex(tone_->findData(QString::fromStdString(s.tone)));
-    colourBy_->setCurrentIndex(colourBy_->findData(QString(orbitColourName(s.colour))));
-    background_->setText(QString::fromStdString(s.background));
-    const double values[] = {s.controls.brightness, s.controls.gamma,    s.controls.gammaThreshold,
-                             s.controls.vibrancy,   s.controls.highlight, s.controls.exposure};
+    tone_->setCurrentIndex(tone_->findData(QString(toneCurveName(s.look.tone))));
+    colourBy_->setCurrentIndex(colourBy_->findData(QString(orbitColourName(s.look.colour))));
+    background_->setText(QString::fromStdString(s.look.background.text()));
     for (size_t k = 0; k < controls_.size(); ++k)
-        controls_[k]->setValue(values[k]);
-    const bool density = s.style == Style::Density;
+        controls_[k]->setValue(s.look.controls.*toneControlSpecs()[k].member);
+    const bool density = s.request.style == Style::Density;
     for (QWidget* w : std::initializer_list<QWidget*>{palette_, tone_, colourBy_})
         w->setEnabled(density);
     for (QDoubleSpinBox* c : controls_)

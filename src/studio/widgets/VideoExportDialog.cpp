@@ -18,7 +18,6 @@
 #include <cmath>
 
 #include "studio/controller/StudioSettings.h"
-#include "studio/model/RenderCommand.h"
 #include "studio/widgets/ExportDialog.h"
 
 namespace quillon::studio {
@@ -100,7 +99,7 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) 
     for (size_t k = 0; k < figure.parameters.size(); ++k) {
         Slide slide{new QCheckBox(QString::fromStdString(figure.parameters[k].label)), numberBox(-1e9, 1e9, 6),
                     numberBox(-1e9, 1e9, 6)};
-        const double now = model.settings().choice.values.at(k);
+        const double now = model.settings().request.choice.values.at(k);
         slide.from->setValue(now);
         slide.to->setValue(now);
         slide.on->setObjectName(QString("slide%1").arg(k));
@@ -167,7 +166,7 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) 
     supersampling_->setValue(stored.supersampling);
     title_->setChecked(stored.title);
     // A classic video is a point a pixel.
-    supersampling_->setEnabled(model.settings().style == Style::Density);
+    supersampling_->setEnabled(model.settings().request.style == Style::Density);
 
     const auto presetChosen = [this] {
         const int k = preset_->currentIndex();
@@ -211,10 +210,10 @@ RenderSettings VideoExportDialog::settings() const
     RenderSettings s = model_.pictureSettings(framingOfSize(width_->value(), height_->value()),
                                               static_cast<uint64_t>(std::llround(points_->value() * 1e6)),
                                               supersampling_->value());
-    s.depth = 8;  // what a video holds
+    s.look.depth = 8;  // what a video holds
     if (fit_->isChecked()) {
-        s.fit = true;
-        s.view.reset();
+        s.request.fit = true;
+        s.request.view.reset();
     }
     return s;
 }
@@ -241,10 +240,12 @@ QString VideoExportDialog::path() const
     return path_->text().trimmed();
 }
 
-std::vector<std::string> VideoExportDialog::arguments() const
+render::VideoJob VideoExportDialog::job() const
 {
-    return videoArguments(settings(), video(), path().toStdString());
+    return {.settings = settings(), .video = video(), .path = path().toStdString()};
 }
+
+std::vector<std::string> VideoExportDialog::arguments() const { return argumentsOf(job()); }
 
 void VideoExportDialog::update()
 {

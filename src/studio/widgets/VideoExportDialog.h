@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "render/jobs/Job.h"
 #include "render/video/Video.h"
 #include "studio/model/StudioModel.h"
 
@@ -30,7 +31,9 @@ public:
     render::RenderSettings settings() const;
     render::VideoSettings video() const;
     QString path() const;
-    // The quillon-render arguments that make it, as the dialog shows them.
+    // The export as a job, and the quillon-render arguments that make the
+    // same file, as the dialog shows them.
+    render::VideoJob job() const;
     std::vector<std::string> arguments() const;
 
 private:
