@@ -43,7 +43,13 @@ std::vector<std::string> argumentsOf(const Job& job)
                 append(words, settingsWords(j.settings));
                 append(words, {"-o", j.path});
             } else if constexpr (std::is_same_v<J, VideoJob>) {
-                append(words, settingsWords(j.settings));
+                // Frames fitted one by one start from the picture fitted to its orbit.
+                RenderSettings picture = j.settings;
+                if (j.video.motion.fitFrames) {
+                    picture.request.fit = true;
+                    picture.request.view.reset();
+                }
+                append(words, settingsWords(picture));
                 append(words, videoWords(j.video));
                 append(words, {"--video", j.path});
             } else if constexpr (std::is_same_v<J, SaveCountsJob>) {

@@ -1,0 +1,143 @@
+// The rows of a video: its length and rate, its title, its motion.
+#include "render/image/UsageError.h"
+#include "render/record/Rows.h"
+
+namespace quillon::render::rows {
+
+namespace {
+
+double videoNumber(const GivenOptions& o, const char* option)
+{
+    const auto value = numberFrom(o.text(option));
+    if (!value)
+        throw UsageError(std::string(option) + " \"" + o.text(option) + "\" is not a number");
+    return *value;
+}
+
+double videoNumber(const TextValues& t, const char* key)
+{
+    const auto value = numberFrom(t.has(key) ? t.need(key) : "");
+    if (!value)
+        throw UsageError(std::string("the video's quillon:") + key + " is not a number");
+    return *value;
+}
+
+void timingFromOptions(VideoSettings& v, const GivenOptions& o)
+{
+    if (o.given("--seconds"))
+        v.seconds = videoNumber(o, "--seconds");
+    if (o.given("--fps"))
+        v.fps = videoNumber(o, "--fps");
+}
+
+void timingFromText(VideoSettings& v, const TextValues& t)
+{
+    v.seconds = videoNumber(t, "seconds");
+    v.fps = videoNumber(t, "fps");
+}
+
+void timingToText(const VideoSettings& v, TextOut& out)
+{
+    out.add("seconds", roundTripText(v.seconds));
+    out.add("fps", roundTripText(v.fps));
+}
+
+void timingToWords(const VideoSettings& v, Words& out)
+{
+    if (v.seconds != VideoSettings{}.seconds)
+        words(out, {"--seconds", roundTripText(v.seconds)});
+    if (v.fps != VideoSettings{}.fps)
+        words(out, {"--fps", roundTripText(v.fps)});
+}
+
+void titleFromOptions(VideoSettings& v, const GivenOptions& o)
+{
+    if (o.given("--title") && o.given("--no-title"))
+        throw UsageError("give one of --title and --no-title");
+    if (o.given("--title") || o.given("--no-title"))
+        v.title = o.given("--title");
+}
+
+void titleFromText(VideoSettings& v, const TextValues& t) { v.title = t.has("title") && t.need("title") == "yes"; }
+
+void titleToText(const VideoSettings& v, TextOut& out) { out.add("title", v.title ? "yes" : "no"); }
+
+void titleToWords(const VideoSettings& v, Words& out)
+{
+    if (v.title)
+        words(out, {"--title"});
+}
+
+void motionFromOptions(VideoSettings& v, const GivenOptions& o)
+{
+    Motion& m = v.motion;
+    if (o.given("--zoom-to") || o.given("--morph")) {
+        // A motion given anew takes the place of a replayed one.
+        m = Motion{};
+        if (o.given("--zoom-to"))
+            m.zoomTo = zoomToFrom(o.text("--zoom-to"));
+        for (const std::string& morph : o.list("--morph"))
+            m.morphs.push_back(morphFrom(morph));
+    }
+    if (o.given("--ease"))
+        m.ease = true;
+    if (o.given("--fit")) {
+        if (o.given("--zoom-to"))
+            throw UsageError("--zoom-to flies from one view to another; --fit frames the orbit itself: give one");
+        m.fitFrames = !m.morphs.empty();
+    }
+    if (m.ease && !m.moving())
+        throw UsageError("--ease is for a video that moves: give --zoom-to or --morph");
+}
+
+void motionToWords(const VideoSettings& v, Words& out)
+{
+    const Motion& m = v.motion;
+    if (m.zoomTo)
+        words(out, {"--zoom-to", zoomToText(*m.zoomTo)});
+    for (const Morph& morph : m.morphs)
+        words(out, {"--morph", morphText(morph)});
+    if (m.ease)
+        words(out, {"--ease"});
+    // Frames fitted one by one are asked for by --fit with a morph.
+    if (m.fitFrames)
+        words(out, {"--fit"});
+}
+
+}  // namespace
+
+VideoRow timingRow()
+{
+    return {.name = "timing",
+         .group = Group::Video,
+         .options = {{"--seconds", "S", "the video's length (default 20)"},
+                     {"--fps", "F", "the video's frames a second (default 30)"}},
+         .textOrder = 1, .fromOptions = timingFromOptions, .fromText = timingFromText, .toText = timingToText,
+         .toWords = timingToWords};
+}
+
+VideoRow titleRow()
+{
+    return {.name = "title",
+         .group = Group::Video,
+         .options = {{"--title", "", "the caption burnt in at the bottom of the video", Kind::Flag},
+                     {"--no-title", "", "no caption in a replayed video that had one", Kind::Flag}},
+         .textOrder = 2, .fromOptions = titleFromOptions, .fromText = titleFromText, .toText = titleToText,
+         .toWords = titleToWords};
+}
+
+VideoRow motionRow()
+{
+    return {.name = "motion",
+         .group = Group::Video,
+         .options = {{"--zoom-to", "X,Y,ZOOM",
+                      "a video that flies from the picture's view to this one, zooming at a steady rate"},
+                     {"--morph", "LABEL=FROM:TO",
+                      "a video whose parameter slides from FROM to TO, each frame a whole picture (repeat for "
+                      "several)",
+                      Kind::List},
+                     {"--ease", "", "a moving video starts and ends gently", Kind::Flag}},
+         .fromOptions = motionFromOptions, .toWords = motionToWords};
+}
+
+}  // namespace quillon::render::rows
