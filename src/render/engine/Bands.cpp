@@ -111,7 +111,6 @@ private:
 RenderResult renderInBands(const RenderSettings& s, const std::string& path, const BandPlan& plan,
                            const Control& control)
 {
-    checkSettings(s);
     if (s.request.style != Style::Density || plan.bands < 1 || plan.rows < 1 ||
         static_cast<int64_t>(plan.bands) * plan.rows < s.request.framing.height)
         throw std::invalid_argument("renderInBands: a plan that does not cover the picture");

@@ -139,7 +139,6 @@ CountGrids gridsOf(const CountsFileData& data, OrbitColour colour)
 RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& picturePath,
                                  const std::string& countsPath, const Control& control)
 {
-    checkSettings(s);
     RenderSettings resolved = s;
     resolveColourRange(resolved);
     OutputFile counts(countsPath);
@@ -160,7 +159,6 @@ RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& pic
 
 RenderResult retoneToFile(const StoredCounts& stored, const RenderSettings& s, const std::string& picturePath)
 {
-    checkSettings(s);
     OutputFile picture(picturePath);
     RenderResult result = densityPicture(s, viewOf(stored.data), stored.caption, s.request.points);
     RenderSettings named = s;
@@ -186,7 +184,6 @@ RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings,
                                        "picture; its counts cannot be counted on");
     const uint64_t before = stored.settings.request.points;
     const RenderSettings s = continuedSettings(settings, more);
-    checkSettings(s);
     OutputFile counts(stored.path);
     std::optional<OutputFile> picture;
     if (!picturePath.empty())

@@ -62,7 +62,6 @@ RenderResult render(const RenderSettings& s, const Control& control)
 {
     if (s.request.style == Style::Classic)
         return renderClassic(s, control);
-    checkSettings(s);
     RenderSettings resolved = s;
     resolveColourRange(resolved);
     const DensityCounter counter = countPicture(resolved, control);
@@ -71,7 +70,6 @@ RenderResult render(const RenderSettings& s, const Control& control)
 
 RenderResult renderClassic(const RenderSettings& s, const Control& control)
 {
-    checkSettings(s);
     RenderResult result;
     const Rgb background = s.look.background.rgb();
     const ClassicPicture picture = drawClassic(classicRequest(s), control);
@@ -105,7 +103,6 @@ RenderResult densityPicture(const RenderSettings& s, const CountsView& counts, c
 
 RenderResult renderToFile(const RenderSettings& s, const std::string& path, const Control& control)
 {
-    checkSettings(s);
     if (const auto bands = bandPlan(s, path))
         return renderInBands(s, path, *bands, control);
     OutputFile file(path);

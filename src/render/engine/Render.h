@@ -1,6 +1,8 @@
 // One picture from its settings to a file: what the classic drawing and the
 // counter are asked for the settings, the density picture of counted grids,
-// and pictures drawn and written whole or in bands.
+// and pictures drawn and written whole or in bands. The engine takes settings
+// as they were checked where they were made (checkSettings: options, picture
+// text, a job) and resolved once (resolveSettings).
 #pragma once
 
 #include <cstdint>

@@ -60,9 +60,12 @@ int runPicture(const PictureJob& job, const Control& control, JobSink& sink)
     // for its scratch file): the progress runs over every counting.
     const std::optional<BandPlan> bands = bandPlan(s, job.path);
     const std::string inBands = bands ? ", " + std::to_string(bands->bands) + " bands" : "";
-    const RenderResult result = staged(sink, control, s.request.choice.figure->name + " (" + styleName(s) + inBands + ")",
-                                       progressTotal(s, job.path), "points",
-                                       [&](const Control& c) { return renderToFile(s, job.path, c); });
+    const uint64_t total = bands ? s.request.points * static_cast<uint64_t>(bands->sweeps()) : s.request.points;
+    const RenderResult result =
+        staged(sink, control, s.request.choice.figure->name + " (" + styleName(s) + inBands + ")", total, "points",
+               [&](const Control& c) {
+                   return bands ? renderInBands(s, job.path, *bands, c) : renderToFile(s, job.path, c);
+               });
     return told(result, s, job.path, job.tell, sink);
 }
 
@@ -149,6 +152,10 @@ int runJob(const Job& job, const Control& control, JobSink& sink)
     return std::visit(
         [&](const auto& j) -> int {
             using J = std::decay_t<decltype(j)>;
+            // Settings are checked here, once, whoever made the job; the
+            // engine takes them as they are.
+            if constexpr (requires { j.settings; })
+                checkSettings(j.settings);
             if constexpr (std::is_same_v<J, PictureJob>)
                 return runPicture(j, control, sink);
             else if constexpr (std::is_same_v<J, VideoJob>)

@@ -335,7 +335,6 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
 RenderResult makeVideo(const RenderSettings& s, const VideoSettings& v, const std::string& path,
                        const Control& control)
 {
-    checkSettings(s);
     checkVideo(s, v, path);
     RenderResult result;
     result.caption = captionOf(s.request.choice);
