@@ -41,6 +41,8 @@ struct RenderFigure {
 const std::vector<RenderFigure>& renderFigures();
 // By name, item, caption prefix or alias; case, blanks and punctuation aside.
 const RenderFigure* findFigure(std::string_view name);
+// A name as findFigure compares it (a parameter's label too): "Eqn 8A" is "eqn8a".
+std::string nameKey(std::string_view name);
 // The figure the slide show picks first from a random sequence of that seed.
 const RenderFigure* slideFigure(uint32_t seed);
 

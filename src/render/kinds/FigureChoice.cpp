@@ -12,16 +12,6 @@ namespace {
 // line (control characters shown as '?') and at most 80 bytes.
 std::string quoted(std::string_view text) { return quotedText(text, 80); }
 
-// Names compare without case, blanks and punctuation, as findFigure does.
-std::string key(std::string_view name)
-{
-    std::string out;
-    for (const char c : name)
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 }  // namespace
 
 std::string trimmedText(std::string_view text)
@@ -74,7 +64,7 @@ FigureChoice chooseFigure(std::string_view name, const std::vector<std::string>&
         const std::string label = trimmedText(std::string_view(setting).substr(0, equals));
         const std::string text = trimmedText(std::string_view(setting).substr(equals + 1));
         size_t k = 0;
-        while (k < figure->parameters.size() && key(figure->parameters[k].label) != key(label))
+        while (k < figure->parameters.size() && nameKey(figure->parameters[k].label) != nameKey(label))
             ++k;
         if (k == figure->parameters.size()) {
             std::string known;

@@ -16,16 +16,6 @@ namespace quillon::render {
 
 namespace {
 
-// Names compare without case, blanks and punctuation: "Eqn 8A" = "eqn8a" = "Eqn(8A)".
-std::string key(std::string_view name)
-{
-    std::string out;
-    for (const char c : name)
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Names people use besides the program's own.
 const std::map<std::string, std::vector<std::string>> kExtraAliases = {
     {"mnuLOR", {"lorenz", "lorenz-xy"}}, {"mnuLOR2", {"lorenz-xz"}}, {"mnuLOR3", {"lorenz-yz"}},
@@ -88,13 +78,13 @@ std::map<std::string, const RenderFigure*> buildIndex(const std::vector<RenderFi
     std::map<std::string, const RenderFigure*> index;
     std::map<std::string, int> aliasUses;
     for (const RenderFigure& f : figures) {
-        index[key(f.name)] = &f;
+        index[nameKey(f.name)] = &f;
         for (const std::string& alias : f.aliases)
-            ++aliasUses[key(alias)];
+            ++aliasUses[nameKey(alias)];
     }
     for (const RenderFigure& f : figures)
         for (const std::string& alias : f.aliases) {
-            const std::string k = key(alias);
+            const std::string k = nameKey(alias);
             if (!k.empty() && aliasUses[k] == 1 && !index.count(k))
                 index[k] = &f;
         }
@@ -112,6 +102,16 @@ std::string choicesText(const std::vector<double>& choices, const NumberFormat& 
 
 }  // namespace
 
+std::string nameKey(std::string_view name)
+{
+    // Without case, blanks and punctuation: "Eqn 8A" = "eqn8a" = "Eqn(8A)".
+    std::string out;
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 const std::vector<RenderFigure>& renderFigures()
 {
     static const std::vector<RenderFigure> figures = buildFigures();
@@ -121,7 +121,7 @@ const std::vector<RenderFigure>& renderFigures()
 const RenderFigure* findFigure(std::string_view name)
 {
     static const auto index = buildIndex(renderFigures());
-    const auto found = index.find(key(name));
+    const auto found = index.find(nameKey(name));
     return found == index.end() ? nullptr : found->second;
 }
 

@@ -11,8 +11,6 @@
 namespace quillon::render {
 namespace {
 
-std::string key(const char* name) { return std::string(kPictureKeyPrefix) + name; }
-
 std::optional<size_t> parameterIndex(const RenderFigure& figure, const std::string& label)
 {
     const auto folded = [](std::string text) {

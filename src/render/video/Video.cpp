@@ -25,8 +25,6 @@ constexpr double kMaxSeconds = 24 * 3600;
 // The encoders' threads are fixed, so that the file is the same on any machine.
 constexpr const char* kEncoderThreads = "4";
 
-std::string key(const char* name) { return std::string(kPictureKeyPrefix) + name; }
-
 std::string lowerExtension(const std::string& path)
 {
     std::string extension = std::filesystem::path(path).extension().string();

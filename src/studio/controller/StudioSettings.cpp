@@ -29,7 +29,7 @@ namespace {
 // The model is kept as a density picture's text (every setting of the look is
 // one then), its style beside it.
 const QString kPicture = "model/";
-const QString kStyle = "model/style";
+const QString kStyle = "style";
 
 // Settings of an earlier version, one key each, read once.
 QStringList readEarlierModel(QSettings& settings, StudioModel& model)
@@ -76,8 +76,9 @@ QStringList StudioSettings::readModel(StudioModel& model) const
     QSettings settings;
     TextChunks text;
     for (const QString& key : settings.allKeys())
-        if (key.startsWith(kPicture) && key != kStyle)
-            text.emplace_back(key.mid(kPicture.size()).toStdString(), settings.value(key).toString().toStdString());
+        if (key.startsWith(kPicture))
+            text.emplace_back(kPictureKeyPrefix + key.mid(kPicture.size()).toStdString(),
+                              settings.value(key).toString().toStdString());
     if (text.empty())
         return readEarlierModel(settings, model);
     try {
@@ -98,9 +99,13 @@ void StudioSettings::writeModel(const StudioModel& model)
     const bool classic = kept.request.style == Style::Classic;
     kept.request.style = Style::Density;
     settings.remove("model");
+    // An earlier version's keys, read once, are replaced by these.
+    for (const char* earlier : {"figure", "values", "seed", "tone", "palette", "background", "colourBy", "controls"})
+        settings.remove(earlier);
     for (const auto& [key, value] : metadataOf(kept, captionOf(kept.request.choice)))
         if (key.rfind(kPictureKeyPrefix, 0) == 0)
-            settings.setValue(kPicture + QString::fromStdString(key), QString::fromStdString(value));
+            settings.setValue(kPicture + QString::fromStdString(key.substr(std::string(kPictureKeyPrefix).size())),
+                              QString::fromStdString(value));
     settings.setValue(kStyle, classic ? "classic" : "density");
 }
 

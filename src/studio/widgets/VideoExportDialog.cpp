@@ -2,23 +2,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 #include "studio/controller/StudioSettings.h"
-#include "studio/widgets/ExportDialog.h"
+#include "studio/widgets/ExportForm.h"
 
 namespace quillon::studio {
 
@@ -47,33 +42,18 @@ QDoubleSpinBox* numberBox(double low, double high, int decimals)
 VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) : QDialog(parent), model_(model)
 {
     setWindowTitle("Export Video");
-    auto* form = new QFormLayout;
-    preset_ = new QComboBox;
+    std::vector<SizePreset> presets;
     for (const VideoSize& size : kVideoSizes)
-        preset_->addItem(size.name);
-    preset_->addItem("Custom");
-    width_ = new QSpinBox;
-    height_ = new QSpinBox;
-    for (QSpinBox* side : {width_, height_}) {
-        side->setRange(2, kMaxVideoSide);
-        side->setSingleStep(2);
-        side->setSuffix(" px");
-        side->setToolTip("Videos have even sides");
-    }
-    auto* size = new QHBoxLayout;
-    size->addWidget(width_);
-    size->addWidget(height_);
+        presets.push_back({size.name, size.width, size.height});
+    form_ = std::make_unique<ExportForm>(this, presets,
+                                         ExportForm::Sides{2, kMaxVideoSide, 2, "Videos have even sides"});
+    ExportForm& f = *form_;
     seconds_ = numberBox(0.01, 86400, 2);
     seconds_->setSuffix(" s");
     fps_ = numberBox(1, 240, 2);
     fps_->setSuffix(" frames a second");
     frames_ = new QLabel;
-    points_ = numberBox(0.01, 1e6, 2);
-    points_->setSuffix(" M points");
-    points_->setToolTip("A growing video counts them over its frames; a moving one counts them for every frame");
-    supersampling_ = new QSpinBox;
-    supersampling_->setRange(1, 4);
-    supersampling_->setToolTip("Samples a side counted for each pixel");
+    f.points->setToolTip("A growing video counts them over its frames; a moving one counts them for every frame");
     title_ = new QCheckBox("The caption at the bottom");
 
     // The flight: from the view shown to another.
@@ -115,17 +95,11 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) 
     slideBox->setEnabled(!figure.parameters.empty() && figure.can(Ability::Morph));
     ease_ = new QCheckBox("Start and end gently");
     fit_ = new QCheckBox("Frame the orbit (each frame's, when parameters slide)");
-    path_ = new QLineEdit;
 
     // Named, so that tests and accessibility tools find them.
-    preset_->setObjectName("preset");
-    width_->setObjectName("width");
-    height_->setObjectName("height");
     seconds_->setObjectName("seconds");
     fps_->setObjectName("fps");
     frames_->setObjectName("frames");
-    points_->setObjectName("points");
-    supersampling_->setObjectName("supersampling");
     title_->setObjectName("title");
     flyTo_->setObjectName("flyTo");
     toX_->setObjectName("toX");
@@ -133,57 +107,38 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) 
     toZoom_->setObjectName("toZoom");
     ease_->setObjectName("ease");
     fit_->setObjectName("fit");
-    path_->setObjectName("path");
 
-    form->addRow("Size", preset_);
-    form->addRow("", size);
-    form->addRow("Length", seconds_);
-    form->addRow("Rate", fps_);
-    form->addRow("", frames_);
-    form->addRow("Points", points_);
-    form->addRow("Supersampling", supersampling_);
-    form->addRow("Title", title_);
-    form->addRow(flyTo_);
-    form->addRow(slideBox);
-    form->addRow("", ease_);
-    form->addRow("", fit_);
-    form->addRow("File", fileRow(path_, "Export Video", "Videos (*.mp4 *.webm)", {".mp4", ".webm"}));
-    command_ = addCommandRows(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText("Export");
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    f.addSizeRows();
+    f.form->addRow("Length", seconds_);
+    f.form->addRow("Rate", fps_);
+    f.form->addRow("", frames_);
+    f.form->addRow("Points", f.points);
+    f.form->addRow("Supersampling", f.supersampling);
+    f.form->addRow("Title", title_);
+    f.form->addRow(flyTo_);
+    f.form->addRow(slideBox);
+    f.form->addRow("", ease_);
+    f.form->addRow("", fit_);
+    f.finish("Export Video", "Videos (*.mp4 *.webm)", {".mp4", ".webm"});
 
     const VideoExportFields stored = StudioSettings().videoExport();
-    path_->setText(exportPathOf(model, ".mp4"));
-    preset_->setCurrentIndex(stored.preset);
-    width_->setValue(stored.width);
-    height_->setValue(stored.height);
+    f.show(stored.preset, stored.width, stored.height, stored.points, stored.supersampling,
+           exportPathOf(model, ".mp4"));
     seconds_->setValue(stored.seconds);
     fps_->setValue(stored.fps);
-    points_->setValue(stored.points);
-    supersampling_->setValue(stored.supersampling);
     title_->setChecked(stored.title);
     // A classic video is a point a pixel.
-    supersampling_->setEnabled(model.settings().request.style == Style::Density);
+    f.supersampling->setEnabled(model.settings().request.style == Style::Density);
 
-    const auto presetChosen = [this] {
-        const int k = preset_->currentIndex();
-        const bool custom = k >= kCustom;
-        width_->setEnabled(custom);
-        height_->setEnabled(custom);
-        if (!custom) {
-            width_->setValue(kVideoSizes[k].width);
-            height_->setValue(kVideoSizes[k].height);
-        }
-        update();
-    };
-    presetChosen();
-    connect(preset_, &QComboBox::currentIndexChanged, this, presetChosen);
-    for (QSpinBox* spin : {width_, height_, supersampling_})
-        connect(spin, &QSpinBox::valueChanged, this, &VideoExportDialog::update);
-    for (QDoubleSpinBox* spin : {seconds_, fps_, points_, toX_, toY_, toZoom_})
+    f.follow([this] { update(); },
+             [this] {
+                 const ExportForm& f = *form_;
+                 StudioSettings().setVideoExport({f.preset->currentIndex(), f.width->value(), f.height->value(),
+                                                  seconds_->value(), fps_->value(), f.points->value(),
+                                                  f.supersampling->value(), title_->isChecked()},
+                                                 QFileInfo(path()).absolutePath());
+             });
+    for (QDoubleSpinBox* spin : {seconds_, fps_, toX_, toY_, toZoom_})
         connect(spin, &QDoubleSpinBox::valueChanged, this, &VideoExportDialog::update);
     for (const Slide& slide : slides_) {
         connect(slide.on, &QCheckBox::toggled, this, &VideoExportDialog::update);
@@ -193,23 +148,14 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) 
     for (QCheckBox* box : {title_, ease_, fit_})
         connect(box, &QCheckBox::toggled, this, &VideoExportDialog::update);
     connect(flyTo_, &QGroupBox::toggled, this, &VideoExportDialog::update);
-    connect(path_, &QLineEdit::textChanged, this, &VideoExportDialog::update);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        StudioSettings().setVideoExport({preset_->currentIndex(), width_->value(), height_->value(),
-                                         seconds_->value(), fps_->value(), points_->value(),
-                                         supersampling_->value(), title_->isChecked()},
-                                        QFileInfo(path()).absolutePath());
-        accept();
-    });
     update();
 }
 
+VideoExportDialog::~VideoExportDialog() = default;
+
 RenderSettings VideoExportDialog::settings() const
 {
-    RenderSettings s = model_.pictureSettings(framingOfSize(width_->value(), height_->value()),
-                                              static_cast<uint64_t>(std::llround(points_->value() * 1e6)),
-                                              supersampling_->value());
+    RenderSettings s = form_->settings(model_);
     s.look.depth = 8;  // what a video holds
     if (fit_->isChecked()) {
         s.request.fit = true;
@@ -235,10 +181,7 @@ VideoSettings VideoExportDialog::video() const
     return v;
 }
 
-QString VideoExportDialog::path() const
-{
-    return path_->text().trimmed();
-}
+QString VideoExportDialog::path() const { return form_->path(); }
 
 render::VideoJob VideoExportDialog::job() const
 {
@@ -259,7 +202,7 @@ void VideoExportDialog::update()
     const VideoSettings v = video();
     ease_->setEnabled(v.motion.moving());
     frames_->setText(QString("%1 frames").arg(v.frames()));
-    command_->setPlainText(QString::fromStdString(commandLineText(arguments())));
+    form_->showCommand(arguments());
 }
 
 }  // namespace quillon::studio

@@ -5,20 +5,18 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <vector>
 
 #include "render/jobs/Job.h"
 #include "render/video/Video.h"
 #include "studio/model/StudioModel.h"
+#include "studio/widgets/ExportForm.h"
 
 class QCheckBox;
-class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QSpinBox;
 
 namespace quillon::studio {
 
@@ -26,6 +24,7 @@ class VideoExportDialog : public QDialog {
     Q_OBJECT
 public:
     VideoExportDialog(const StudioModel& model, QWidget* parent = nullptr);
+    ~VideoExportDialog() override;
 
     // The video asked for, and where it goes.
     render::RenderSettings settings() const;
@@ -40,14 +39,10 @@ private:
     void update();
 
     const StudioModel& model_;
-    QComboBox* preset_ = nullptr;
-    QSpinBox* width_ = nullptr;
-    QSpinBox* height_ = nullptr;
+    std::unique_ptr<ExportForm> form_;
     QDoubleSpinBox* seconds_ = nullptr;
     QDoubleSpinBox* fps_ = nullptr;
     QLabel* frames_ = nullptr;
-    QDoubleSpinBox* points_ = nullptr;  // millions
-    QSpinBox* supersampling_ = nullptr;
     QCheckBox* title_ = nullptr;
     QGroupBox* flyTo_ = nullptr;
     QDoubleSpinBox* toX_ = nullptr;
@@ -61,8 +56,6 @@ private:
     std::vector<Slide> slides_;  // one a parameter
     QCheckBox* ease_ = nullptr;
     QCheckBox* fit_ = nullptr;
-    QLineEdit* path_ = nullptr;
-    QPlainTextEdit* command_ = nullptr;
 };
 
 }  // namespace quillon::studio

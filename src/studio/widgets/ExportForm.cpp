@@ -1,0 +1,171 @@
+#include "studio/widgets/ExportForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/jobs/Job.h"
+#include "studio/controller/StudioSettings.h"
+
+namespace quillon::studio {
+
+using namespace render;
+
+QString exportPathOf(const StudioModel& model, const QString& extension)
+{
+    // The figure's name as a file's: "Lorenz Orbits (XZ)" is lorenz-orbits-xz.
+    const QString figure = QString::fromStdString(model.figure().name)
+                               .toLower()
+                               .replace(QRegularExpression("[^a-z0-9]+"), "-")
+                               .remove(QRegularExpression("^-|-$"));
+    return StudioSettings().exportFolder() + "/" + figure + extension;
+}
+
+ExportForm::ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const Sides& sides)
+    : form(new QFormLayout), dialog_(dialog), presets_(std::move(presets))
+{
+    preset = new QComboBox;
+    for (const SizePreset& p : presets_)
+        preset->addItem(p.name);
+    preset->addItem("Custom");
+    width = new QSpinBox;
+    height = new QSpinBox;
+    for (QSpinBox* side : {width, height}) {
+        side->setRange(sides.least, sides.most);
+        side->setSingleStep(sides.step);
+        side->setSuffix(" px");
+        if (!sides.tip.isEmpty())
+            side->setToolTip(sides.tip);
+    }
+    points = new QDoubleSpinBox;
+    points->setRange(0.01, 1e6);
+    points->setDecimals(2);
+    points->setSuffix(" M points");
+    supersampling = new QSpinBox;
+    supersampling->setRange(1, 4);
+    supersampling->setToolTip("Samples a side counted for each pixel");
+    file = new QLineEdit;
+    // Named, so that tests and accessibility tools find them.
+    preset->setObjectName("preset");
+    width->setObjectName("width");
+    height->setObjectName("height");
+    points->setObjectName("points");
+    supersampling->setObjectName("supersampling");
+    file->setObjectName("path");
+}
+
+void ExportForm::addSizeRows()
+{
+    auto* size = new QHBoxLayout;
+    size->addWidget(width);
+    size->addWidget(height);
+    form->addRow("Size", preset);
+    form->addRow("", size);
+}
+
+void ExportForm::finish(const QString& title, const QString& filter, const QStringList& extensions)
+{
+    auto* browse = new QPushButton("Choose…");
+    auto* row = new QHBoxLayout;
+    row->addWidget(file);
+    row->addWidget(browse);
+    QObject::connect(browse, &QPushButton::clicked, file, [this, title, filter, extensions] {
+        const QString chosen = QFileDialog::getSaveFileName(dialog_, title, file->text(), filter);
+        if (chosen.isEmpty())
+            return;
+        const bool known = std::any_of(extensions.begin(), extensions.end(), [&](const QString& e) {
+            return chosen.endsWith(e, Qt::CaseInsensitive);
+        });
+        file->setText(known ? chosen : chosen + extensions.value(0));
+    });
+    form->addRow("File", row);
+
+    command_ = new QPlainTextEdit;
+    command_->setReadOnly(true);
+    command_->setMinimumWidth(560);
+    command_->setMaximumHeight(110);
+    command_->setObjectName("command");
+    auto* copy = new QPushButton("Copy Command");
+    copy->setObjectName("copyCommand");
+    copy->setToolTip("Put the command on the clipboard");
+    QObject::connect(copy, &QPushButton::clicked, command_,
+                     [this] { QApplication::clipboard()->setText(command_->toPlainText()); });
+    form->addRow("The same from a terminal", command_);
+    form->addRow("", copy);
+
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons_->button(QDialogButtonBox::Ok)->setText("Export");
+    auto* layout = new QVBoxLayout(dialog_);
+    layout->addLayout(form);
+    layout->addWidget(buttons_);
+}
+
+void ExportForm::show(int presetIndex, int w, int h, double millions, int aa, const QString& path)
+{
+    file->setText(path);
+    preset->setCurrentIndex(presetIndex);
+    width->setValue(w);
+    height->setValue(h);
+    points->setValue(millions);
+    supersampling->setValue(aa);
+}
+
+void ExportForm::presetChosen()
+{
+    const int k = preset->currentIndex();
+    const bool custom = k >= static_cast<int>(presets_.size());
+    width->setEnabled(custom);
+    height->setEnabled(custom);
+    if (!custom) {
+        width->setValue(presets_[static_cast<size_t>(k)].width);
+        height->setValue(presets_[static_cast<size_t>(k)].height);
+    }
+    if (changed_)
+        changed_();
+}
+
+void ExportForm::follow(const std::function<void()>& changed, const std::function<void()>& keep)
+{
+    presetChosen();
+    changed_ = changed;
+    QObject::connect(preset, &QComboBox::currentIndexChanged, dialog_, [this] { presetChosen(); });
+    for (QSpinBox* spin : {width, height, supersampling})
+        QObject::connect(spin, &QSpinBox::valueChanged, dialog_, changed);
+    QObject::connect(points, &QDoubleSpinBox::valueChanged, dialog_, changed);
+    QObject::connect(file, &QLineEdit::textChanged, dialog_, changed);
+    QObject::connect(buttons_, &QDialogButtonBox::rejected, dialog_, &QDialog::reject);
+    QObject::connect(buttons_, &QDialogButtonBox::accepted, dialog_, [this, keep] {
+        keep();
+        dialog_->accept();
+    });
+}
+
+RenderSettings ExportForm::settings(const StudioModel& model) const
+{
+    return model.pictureSettings(framingOfSize(width->value(), height->value()),
+                                 static_cast<uint64_t>(std::llround(points->value() * 1e6)), supersampling->value());
+}
+
+QString ExportForm::path() const { return file->text().trimmed(); }
+
+void ExportForm::showCommand(const std::vector<std::string>& arguments)
+{
+    command_->setPlainText(QString::fromStdString(commandLineText(arguments)));
+}
+
+}  // namespace quillon::studio
