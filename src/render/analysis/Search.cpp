@@ -170,8 +170,12 @@ std::vector<SurveyRow> surveyDraws(const std::vector<const RenderFigure*>& figur
     for (const RenderFigure* f : figures) {
         rows.push_back({f, drawsEach, std::vector<uint64_t>(verdicts, 0)});
         DrawSeeds seeds(f, seed);
-        for (uint64_t k = 0; k < drawsEach; ++k)
+        for (uint64_t k = 0; k < drawsEach; ++k) {
+            // Many draws take a while to list.
+            if (k % 1024 == 0)
+                control.throwIfStopped();
             drawSeeds.push_back(seeds.next());
+        }
     }
     std::mutex counting;
     forEachIndex(figures.size() * drawsEach, threads, [&](size_t k) {

@@ -115,6 +115,8 @@ public:
     // Nothing when the figure can; otherwise why not, as a sentence's start
     // ("the bifurcation diagram has no passes").
     virtual std::optional<std::string> cannot(Ability ability) const = 0;
+    // What the figure is, in a few words for a status line: "a map", "a sweep of r".
+    virtual std::string nature() const = 0;
 
     // Throws UsageError for values the figure does not take.
     virtual void checkValues(const std::vector<double>& values) const = 0;

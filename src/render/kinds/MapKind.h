@@ -12,6 +12,7 @@ public:
     explicit MapKind(const MapFigure& row) : row_(row) {}
 
     std::optional<std::string> cannot(Ability) const override { return std::nullopt; }
+    std::string nature() const override { return row_.timeStep > 0 ? "a flow" : "a map"; }
     void checkValues(const std::vector<double>&) const override {}
     std::vector<double> valuesOfCaption(const RenderFigure& figure, std::string_view caption,
                                         size_t at) const override;

@@ -142,9 +142,12 @@ private:
 };
 
 // The classic diagram, a column at a time: every point in a colour of its
-// own, as the window draws it.
+// own, as the window draws it. A column of many points is drawn a stretch at
+// a time too, so that the drawing pauses often.
 class SweepRoutine final : public ClassicRoutine {
 public:
+    static constexpr uint64_t kStretch = 4096;  // points between two pauses
+
     SweepRoutine(const BifurcationStart& start, const FigurePlane& plane, const ClassicPlan& plan)
         : columns_(start, pixelMapping(plane, plan.framing, 1, plan.view)),
           form_(plan.form),
@@ -155,19 +158,30 @@ public:
     }
     bool drawTo(uint64_t work) override
     {
-        for (; column_ < std::min(work, width_); ++column_) {
+        uint64_t stretch = kStretch;
+        while (column_ < std::min(work, width_) && stretch > 0) {
             const auto column = columns_.at(static_cast<int>(column_));
-            if (!column)
+            if (!column) {
+                ++column_;
                 continue;
-            double x = settledValue(column->r);
-            for (uint64_t k = 0; k < perColumn_; ++k) {
-                x = logisticValue(column->r, x);
-                if (const auto Y = toSingle(bifurcationY(x))) {
+            }
+            if (drawn_ == 0)
+                x_ = settledValue(column->r);
+            const uint64_t now = std::min(stretch, perColumn_ - drawn_);
+            for (uint64_t k = 0; k < now; ++k) {
+                x_ = logisticValue(column->r, x_);
+                if (const auto Y = toSingle(bifurcationY(x_))) {
                     form_.newPassColor();  // a new colour for every point
                     platform_.setPointOnBoth(column->canvasX, *Y, QBColor(form_.colorIndex));
                 }
             }
-            points_ += perColumn_;
+            stretch -= now;
+            drawn_ += now;
+            if (drawn_ == perColumn_) {
+                points_ += perColumn_;
+                drawn_ = 0;
+                ++column_;
+            }
         }
         return column_ < width_;
     }
@@ -184,6 +198,8 @@ private:
     HeadlessPlatform& platform_;
     const uint64_t width_, perColumn_;
     uint64_t column_ = 0, points_ = 0;
+    uint64_t drawn_ = 0;  // of the column under way
+    double x_ = 0;
 };
 
 }  // namespace

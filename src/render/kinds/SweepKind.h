@@ -13,6 +13,7 @@ public:
     static constexpr const char* kCaption = "Bifurcation Plot from Logistical Equation";
 
     std::optional<std::string> cannot(Ability ability) const override;
+    std::string nature() const override { return "a sweep of r"; }
     void checkValues(const std::vector<double>& values) const override;
     std::vector<double> valuesOfCaption(const RenderFigure& figure, std::string_view caption,
                                         size_t at) const override;

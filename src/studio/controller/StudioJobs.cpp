@@ -32,7 +32,9 @@ void StudioController::askStats()
     // The statistics of a place left behind are of no more use.
     statsControl_.stop();
     if (!model_.figure().can(Ability::Orbit)) {
-        emit orbitStatus("A sweep of r: no one orbit to follow");
+        QString nature = QString::fromStdString(model_.figure().kindOf().nature());
+        nature[0] = nature[0].toUpper();
+        emit orbitStatus(nature + ": no one orbit to follow");
         return;
     }
     RenderSettings s = previewSettings();
