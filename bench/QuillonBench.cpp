@@ -246,6 +246,10 @@ int main(int argc, char** argv)
         quillon::bench::printRetoneRows();
         return 0;
     }
+    if (only == QLatin1String("stop")) {
+        quillon::bench::printStopRows();
+        return 0;
+    }
     if (only == QLatin1String("render")) {
         quillon::bench::printRenderRows();
         return 0;

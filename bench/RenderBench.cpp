@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "render/kinds/OrbitColouring.h"
 #include "render/engine/CountsRender.h"
 #include "render/engine/Render.h"
+#include "render/analysis/Search.h"
 #include "render/image/PngFile.h"
 #include "render/video/Video.h"
 
@@ -110,7 +113,69 @@ void printColourRatio(quillon::OrbitColour colour)
                 render::orbitColourName(colour), ratios[kTrials / 2]);
 }
 
+// How long a long call goes on once its control is told to stop, in
+// milliseconds: the call runs on a thread of its own, well under way (it
+// would take hours), then is told.
+double stopLatencyMs(const std::function<void(const render::Control&)>& call)
+{
+    const render::Control control;
+    std::thread work([&] {
+        try {
+            call(control);
+        } catch (const render::Stopped&) {
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto told = Clock::now();
+    control.stop();
+    work.join();
+    return secondsSince(told) * 1e3;
+}
+
 }  // namespace
+
+void printStopRows()
+{
+    const auto endless = [](const char* figure, render::Style style) {
+        render::RenderSettings s = densitySettings(figure, 1024, 768, 1'000'000'000'000, 2);
+        s.request.style = style;
+        return s;
+    };
+    render::SearchRequest search{.figure = render::findFigure("Henon"), .seed = 3, .maxDraws = 1'000'000,
+                                 .threads = 2};
+    search.interest.minExponent = 100;  // no draw passes: the search goes on
+    search.settingsFor = [&](const render::FigureChoice& choice) {
+        render::RenderSettings s = densitySettings("Henon", 320, 240, 2'000'000, 1);
+        s.request.choice = choice;
+        return s;
+    };
+    struct Row {
+        const char* name;
+        std::function<void(const render::Control&)> call;
+    };
+    const Row rows[] = {
+        {"counting", [&](const render::Control& c) { render::countPicture(endless("Henon", render::Style::Density), c); }},
+        {"classic", [&](const render::Control& c) { render::renderClassic(endless("Lorenz", render::Style::Classic), c); }},
+        {"diagram", [&](const render::Control& c) { render::renderClassic(endless("Bifurcation", render::Style::Classic), c); }},
+        {"orbit", [&](const render::Control& c) {
+             render::orbitStats(endless("Lorenz", render::Style::Density), {.steps = 1'000'000'000'000}, c);
+         }},
+        {"search", [&](const render::Control& c) { render::searchInteresting(search, c); }},
+    };
+    double worst = 0;
+    std::string each;
+    for (const Row& row : rows) {
+        std::vector<double> times;
+        for (int k = 0; k < kTrials; ++k)
+            times.push_back(stopLatencyMs(row.call));
+        std::sort(times.begin(), times.end());
+        worst = std::max(worst, times[kTrials / 2]);
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%s %.1f", each.empty() ? "" : ", ", row.name, times[kTrials / 2]);
+        each += text;
+    }
+    std::printf("render stop after told ms: %.1f (the slowest median: %s)\n", worst, each.c_str());
+}
 
 void printRenderRows()
 {
@@ -141,6 +206,7 @@ void printRenderRows()
                 std::filesystem::file_size(path) / 1024.0);
     std::filesystem::remove(path);
     printRetoneRows();
+    printStopRows();
     printBandRows();
 }
 

@@ -6,6 +6,8 @@
 namespace quillon::bench {
 
 void printRenderRows();
+// How soon long calls stop once told.
+void printStopRows();
 // The last rows alone: a 4096x3072 counts file written, and a picture made
 // from it with another look.
 void printRetoneRows();
