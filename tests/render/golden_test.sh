@@ -38,9 +38,10 @@ changed_files() {
 }
 
 # Texts that differ from machine to machine or run to run: this run's folder,
-# the memory, the time and rate of a closing progress line.
+# the memory, the time and rate of a closing progress line; the lines a slow
+# run prints while it works are left out.
 normalised() {
-    sed -e "s|$work|WORK|g" -e 's/three quarters of the machine.s, [0-9]*M here/three quarters of the machine'"'"'s, NM here/' \
+    sed -e '/^[^:]*: [0-9]*% (/d' -e "s|$work|WORK|g" -e 's/three quarters of the machine.s, [0-9]*M here/three quarters of the machine'"'"'s, NM here/' \
         -e 's/ in [0-9:]* ([0-9.]* [kMG]* *[a-z]*\/s)$/ in TIME (RATE)/' -e 's/ in [0-9:]*$/ in TIME/'
 }
 

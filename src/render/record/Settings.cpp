@@ -8,7 +8,12 @@
 
 namespace quillon::render {
 
-PaletteSetting::PaletteSetting() : name_("ember"), palette_(std::make_shared<Palette>(*Palette::named("ember"))) {}
+PaletteSetting::PaletteSetting() : name_("ember")
+{
+    // Every look starts from it: one for them all.
+    static const std::shared_ptr<const Palette> ember = std::make_shared<Palette>(*Palette::named("ember"));
+    palette_ = ember;
+}
 
 PaletteSetting PaletteSetting::given(const std::string& nameOrFile)
 {
