@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <zlib.h>
@@ -35,12 +37,25 @@ namespace fs = std::filesystem;
 
 // A scratch file of this test process's own, its extension kept: the suite
 // runs tests side by side, each in a process of its own, and two must not
-// share a file.
+// share a file. Whatever is left under the names handed out goes when the
+// process ends.
 fs::path scratchPath(const std::string& name)
 {
+    struct Made {
+        std::set<fs::path> paths;
+        ~Made()
+        {
+            std::error_code ignored;
+            for (const fs::path& path : paths)
+                fs::remove_all(path, ignored);
+        }
+    };
+    static Made made;
     const fs::path given(name);
-    return fs::temp_directory_path() /
-           (given.stem().string() + "-" + std::to_string(::getpid()) + given.extension().string());
+    const fs::path path = fs::temp_directory_path() /
+                          (given.stem().string() + "-" + std::to_string(::getpid()) + given.extension().string());
+    made.paths.insert(path);
+    return path;
 }
 
 using namespace quillon::fuzz;

@@ -218,6 +218,38 @@ TEST_F(Options, RefusalsAreOneLineNamingTheOption)
         EXPECT_EQ(refusal(row.words), row.message) << joined(row.words);
 }
 
+// A flag's value is a yes or a no; anything else is refused by the parser,
+// in its own words, rather than thrown past it.
+TEST_F(Options, FlagValues)
+{
+    const struct {
+        Words words;
+        std::string refusal;  // empty: accepted
+        bool fit;
+    } rows[] = {
+        {{"--figure", "henon", "--fit"}, "", true},
+        {{"--figure", "henon", "--fit=yes"}, "", true},
+        {{"--figure", "henon", "--fit=no"}, "", false},
+        {{"--figure", "henon", "--fit=0"}, "", false},
+        {{"--figure", "henon", "--fit=abc"}, "Could not convert: --fit = abc", false},
+        {{"--figure", "henon", "--fit=--ft"}, "Could not convert: --fit = --ft", false},
+        {{"--figure", "henon", "--video", "v.mp4", "--title=maybe"}, "Could not convert: --title = maybe", false},
+    };
+    for (const auto& row : rows) {
+        Arguments a;
+        std::string refused;
+        try {
+            parse(a, row.words);
+        } catch (const CLI::ParseError& e) {
+            refused = e.what();
+        }
+        EXPECT_EQ(refused, row.refusal) << joined(row.words);
+        if (row.refusal.empty()) {
+            EXPECT_EQ(a.settings.given("--fit"), row.fit) << joined(row.words);
+        }
+    }
+}
+
 TEST_F(Options, SettingsOfTheFigureNamed)
 {
     const std::string henon = "Henon a=1.4 b=0.3 | classic 20000000";

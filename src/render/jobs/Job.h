@@ -165,7 +165,4 @@ RenderResult writePicture(const RenderSettings& settings, const std::string& pat
 // rounded up so that "0:00" means done; for progress told to a person.
 std::string timeText(double seconds);
 
-// "hopalong-2": a figure's name as a file name.
-std::string slug(const std::string& name);
-
 }  // namespace quillon::render

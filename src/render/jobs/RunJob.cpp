@@ -133,20 +133,6 @@ std::string timeText(double seconds)
     return text;
 }
 
-std::string slug(const std::string& name)
-{
-    std::string out;
-    for (const char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        else if (!out.empty() && out.back() != '-')
-            out += '-';
-    }
-    while (!out.empty() && out.back() == '-')
-        out.pop_back();
-    return out.empty() ? "figure" : out;
-}
-
 int runJob(const Job& job, const Control& control, JobSink& sink)
 {
     return std::visit(

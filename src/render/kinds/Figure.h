@@ -43,6 +43,9 @@ const std::vector<RenderFigure>& renderFigures();
 const RenderFigure* findFigure(std::string_view name);
 // A name as findFigure compares it (a parameter's label too): "Eqn 8A" is "eqn8a".
 std::string nameKey(std::string_view name);
+
+// "hopalong-2": a figure's name as a file name.
+std::string slug(const std::string& name);
 // The figure the slide show picks first from a random sequence of that seed.
 const RenderFigure* slideFigure(uint32_t seed);
 

@@ -112,6 +112,20 @@ std::string nameKey(std::string_view name)
     return out;
 }
 
+std::string slug(const std::string& name)
+{
+    std::string out;
+    for (const char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!out.empty() && out.back() != '-')
+            out += '-';
+    }
+    while (!out.empty() && out.back() == '-')
+        out.pop_back();
+    return out.empty() ? "figure" : out;
+}
+
 const std::vector<RenderFigure>& renderFigures()
 {
     static const std::vector<RenderFigure> figures = buildFigures();
