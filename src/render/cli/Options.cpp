@@ -27,16 +27,19 @@ void addSetting(CLI::App& app, Arguments& a, const OptionSpec& spec)
             ->type_name(spec.typeName);
         break;
     case OptionSpec::Kind::Flag:
-        // A flag's value ("--fit=no") is read as a yes or no before the
-        // count is summed, which would throw past the parser on "--fit=abc".
+        // A flag's value ("--fit=no") is read as a yes or a no, and the last
+        // one given holds. Each is made 1 or -1 before the count is summed,
+        // which would throw past the parser on "--fit=abc" or a long number.
         app.add_flag_function(
                spec.names, [&a, name](std::int64_t count) { a.settings.set(name, count > 0 ? "yes" : ""); },
                spec.help)
-            ->each([name](const std::string& value) {
+            ->transform([name](const std::string& value) {
                 bool on = false;
                 if (!CLI::detail::lexical_cast(value, on))
                     throw CLI::ConversionError(name, std::vector<std::string>{value});
-            });
+                return std::string(on ? "1" : "-1");
+            })
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         break;
     case OptionSpec::Kind::List:
         app.add_option_function<std::vector<std::string>>(
