@@ -202,8 +202,8 @@ TEST_F(Options, RefusalsAreOneLineNamingTheOption)
         {{"--figure", "henon", "--memory", "lots"}, "--memory \"lots\" is not a size from 16M to 1024T (such as 2G or 512M)"},
         {{"--survey", "2", "--max-dimension", "2.5"}, "--max-dimension \"2.5\" is not a dimension from 0 to 2"},
         {{"--survey", "2", "--max-lit", "nan"}, "--max-lit \"nan\" is not a part of the frame from 0 to 1"},
-        {{"--survey", "2", "--min-dimension", "1.6"}, "--min-dimension is above --max-dimension: no map could be kept"},
-        {{"--survey", "2", "--min-lit", "0.6"}, "--min-lit is above --max-lit: no figure could be kept"},
+        {{"--survey", "2", "--min-dimension", "1.6", "--max-dimension", "1.5"}, "--min-dimension is above --max-dimension: no map could be kept"},
+        {{"--survey", "2", "--min-lit", "0.6", "--max-lit", "0.5"}, "--min-lit is above --max-lit: no figure could be kept"},
         {{"--random", "1", "--interesting", "--max-draws", "1000001"}, "--max-draws 1000001 is more than 1000000"},
         {{"--figure", "henon", "--stats", "--steps", "999"},
          "--steps 999 is below 1000: too few for ten blocks of an estimate"},
@@ -213,6 +213,18 @@ TEST_F(Options, RefusalsAreOneLineNamingTheOption)
         {{"--figure", "henon", "--stats", "-o", "missing/s.png"}, "cannot write in missing: No such file or directory"},
         {{"--search", "2", "--figure", "henon", "--style", "pencil"},
          "--style \"pencil\" is neither classic nor density"},
+        // variations
+        {{"--figure", "henon", "--variations", "0"}, "--variations 0 is not above 0"},
+        {{"--figure", "henon", "--variations", "101"}, "--variations 101 is more than 100"},
+        {{"--figure", "henon", "--variations", "4", "--nudge", "0"},
+         "--nudge \"0\" is not a part of the random range above 0 and up to 1"},
+        {{"--figure", "henon", "--nudge", "0.1"}, "--nudge and --sweep are for --variations"},
+        {{"--figure", "henon", "--variations", "4", "--sweep", "q=1:2"}, "--sweep: Henon has no parameter \"q\""},
+        {{"--figure", "henon", "--variations", "4", "--stats"},
+         "--variations draws its own grid; leave out --stats, --interesting, --search and --survey"},
+        {{"--from", "captions.txt", "--all", "--variations", "4"},
+         "--variations shows the neighbours of one figure; --all draws several"},
+        {{"--figure", "sierpi", "--variations", "4"}, "Sierpi has no parameters to vary"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(refusal(row.words), row.message) << joined(row.words);
@@ -395,26 +407,28 @@ std::string orbitJobText(const Job& job)
         interest = s.interest;
         steps = s.options.steps;
     }
+    // A threshold not asked for is the family's.
+    const auto asked = [](const std::optional<double>& v) { return v ? number(*v) : std::string("family"); };
     return mode + " " + std::to_string(stats) + " " + std::to_string(json) + " | " + figures + " | " +
-           std::to_string(wanted) + " | " + std::to_string(draws) + " | " + number(interest.minExponent) + " " +
-           number(interest.minLit) + " | " + std::to_string(steps) + " | " + picture;
+           std::to_string(wanted) + " | " + std::to_string(draws) + " | " + asked(interest.minExponent) + " " +
+           asked(interest.minLit) + " | " + std::to_string(steps) + " | " + picture;
 }
 
 TEST_F(Options, OrbitModes)
 {
     // mode, stats, json | figure | seed | wanted | draws | exponent, lit | steps | picture
     const std::pair<Words, std::string> rows[] = {
-        {{"--from", "captions.txt", "--all", "--json"}, "0 1 1 | Henon Lozi | 1 | 200 | 0.01 0.005 | 0 | "},
+        {{"--from", "captions.txt", "--all", "--json"}, "0 1 1 | Henon Lozi | 1 | 200 | family family | 0 | "},
         {{"--figure", "lorenz", "--stats", "--steps", "1e5", "-o", "pics/l.png"},
-         "0 1 0 | Lorenz Orbits (XY) | 1 | 200 | 0.01 0.005 | 100000 | pics/l.png"},
-        {{"--random", "5", "--interesting"}, "1 0 0 | slide show 5 | 1 | 200 | 0.01 0.005 | 0 | "},
+         "0 1 0 | Lorenz Orbits (XY) | 1 | 200 | family family | 100000 | pics/l.png"},
+        {{"--random", "5", "--interesting"}, "1 0 0 | slide show 5 | 1 | 200 | family family | 0 | "},
         {{"--random", "5", "--figure", "henon", "--interesting", "--stats", "--min-exponent", "0.2", "--min-lit",
           "0.01", "--max-draws", "50"},
          "1 1 0 | Henon 5 | 1 | 50 | 0.2 0.01 | 0 | "},
-        {{"--search", "3", "--random", "11", "--figure", "lozi"}, "2 0 0 | Lozi 11 | 3 | 200 | 0.01 0.005 | 0 | "},
+        {{"--search", "3", "--random", "11", "--figure", "lozi"}, "2 0 0 | Lozi 11 | 3 | 200 | family family | 0 | "},
         // A survey draws the same unless given a seed.
-        {{"--survey", "4"}, "3 0 0 | slide show 1 | 4 | 200 | 0.01 0.005 | 0 | "},
-        {{"--survey", "4", "--random", "9"}, "3 0 0 | slide show 9 | 4 | 200 | 0.01 0.005 | 0 | "},
+        {{"--survey", "4"}, "3 0 0 | slide show 1 | 4 | 200 | family family | 0 | "},
+        {{"--survey", "4", "--random", "9"}, "3 0 0 | slide show 9 | 4 | 200 | family family | 0 | "},
     };
     for (const auto& [words, command] : rows) {
         Arguments a;

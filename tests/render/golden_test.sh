@@ -196,6 +196,8 @@ case_ search --search 2 --random 11 --figure Henon --size 64x48 --points 1e5 --s
 case_ search-json --search 1 --random 11 --json --steps 1e5 --size 48x36 --points 5e4 -o sheet/s.png
 verbose survey --survey 2 --random 1 --steps 1e4
 case_ survey-json --survey 3 --random 2 --figure Lozi --json --steps 1e4
+case_ variations --figure Hopalong --variations 4 --size 48x36 --points 1e5 -o var.png
+case_ variations-sweep --figure Henon --variations 3 --sweep a=1.2:1.4 --size 48x36 --points 5e4 -o sweep.png
 
 # --- refusals: the command line ---
 case_ no-source --points 100

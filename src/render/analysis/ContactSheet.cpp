@@ -48,7 +48,7 @@ std::string contactSheet(const std::string& title, const std::vector<SheetEntry>
         "main { display: grid; grid-template-columns: repeat(auto-fill, minmax(260px, 1fr)); gap: 1em; }\n"
         "figure { margin: 0; }\n"
         "img { width: 100%; height: auto; display: block; background: #000; }\n"
-        "figcaption { margin-top: 0.3em; } .numbers { color: #999; }\n"
+        "figcaption { margin-top: 0.3em; } .numbers { color: #999; } .why { color: #8a8; }\n"
         "</style>\n</head>\n<body>\n<h1>" +
         htmlText(title) + "</h1>\n<main>\n";
     for (const SheetEntry& e : entries) {
@@ -65,7 +65,9 @@ std::string contactSheet(const std::string& title, const std::vector<SheetEntry>
         add("box dimension", e.boxDimension, 3);
         page += "<figure><a href=\"" + link + "\"><img src=\"" + link + "\" alt=\"" + htmlText(e.caption) +
                 "\" loading=\"lazy\"></a>\n<figcaption>" + htmlText(e.caption) + "<br><span class=\"numbers\">" +
-                htmlText(numbers) + "</span></figcaption></figure>\n";
+                htmlText(numbers) + "</span>" +
+                (e.why.empty() ? "" : "<br><span class=\"why\">Kept: " + htmlText(e.why) + "</span>") +
+                "</figcaption></figure>\n";
     }
     return page + "</main>\n</body>\n</html>\n";
 }

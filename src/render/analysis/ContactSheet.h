@@ -1,6 +1,6 @@
 // The contact sheet of a search: an HTML page with every picture found as a
 // thumbnail (the picture itself, scaled by the browser), its caption, largest
-// exponent and dimensions under it, each linking to the full picture. Links
+// exponent and dimensions under it, and why it was kept, each linking to the full picture. Links
 // are relative, so the page opens from its folder.
 #pragma once
 
@@ -18,6 +18,7 @@ struct SheetEntry {
     bool perUnitTime = false;
     std::optional<double> kaplanYorke;
     std::optional<double> boxDimension;
+    std::string why;  // why it was kept
 };
 
 std::string contactSheet(const std::string& title, const std::vector<SheetEntry>& entries);

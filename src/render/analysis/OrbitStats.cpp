@@ -112,7 +112,8 @@ OrbitStats followOrbit(const RenderSettings& s, const StatsOptions& options, con
     const bool flow = orbit.timeStep() > 0;
     stats.perUnitTime = flow;
     stats.settleSteps = options.settleSteps ? options.settleSteps : kMapSettle * (flow ? kFlowFactor : 1);
-    const uint64_t steps = options.steps ? options.steps : kMapSteps * (flow ? kFlowFactor : 1);
+    const uint64_t steps =
+        options.steps ? options.steps : (options.usualSteps ? options.usualSteps : kMapSteps) * (flow ? kFlowFactor : 1);
     const FrameTest frame(planeOf(s.request.choice, s.request.framing), s);
 
     uint64_t step = 0, followed = 0, inside = 0;

@@ -30,6 +30,7 @@ const char* outcomeName(Outcome outcome);
 struct StatsOptions {
     uint64_t settleSteps = 0;
     uint64_t steps = 0;
+    uint64_t usualSteps = 0;  // a map's steps where steps is 0 (a flow's ten times); 0: 10^6
 };
 
 // Returns to the same point are looked for over this many steps.

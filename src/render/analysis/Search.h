@@ -1,11 +1,14 @@
-// Looking for interesting figures among random draws: a draw is kept when its
-// orbit is bounded and chaotic (largest exponent above a threshold), its
-// picture lights enough of the frame but not most of it, and, for a map, the
-// picture's box dimension lies in a band. People looking at random strange
-// attractors prefer those of dimension about 1.1 to 1.5 (Sprott, 1993); above
-// it a picture is a screen of speckle, below it a few smooth curves. A flow's
-// picture is a projection of a solid made of curves, whose dimension says
-// little of how it looks; flows are judged without the band. The draws are those of one Rnd
+// Looking for interesting figures among random draws. Each family of
+// figures has its own rule, calibrated on many draws of its own random range:
+// where chaos is what makes a figure (the quadratic maps, Henon's and Lozi's,
+// the Lorenz orbits) the orbit must be bounded and chaotic, its largest
+// exponent above a threshold; where it is not (Hopalong's and Martin's
+// quasi-periodic lace, Threeply's tilings) any bounded orbit that does not
+// settle on a cycle will do. Either way the picture decides at last, judged
+// as a person sees it: framed whole, at a small size, it must light enough of
+// the frame and not most of it, its box dimension lie in a band (below it a
+// few smooth curves, above it a screen), and its hits vary from pixel to
+// pixel more than an even speckle's do. The draws are those of one Rnd
 // sequence: the first is what --random SEED draws (of the figure named, or
 // without one a slide-show figure picked as the slide show picks it), each
 // next one goes on from where the Rnd of the one before stopped. That place is
@@ -14,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +25,32 @@
 
 namespace quillon::render {
 
-struct Interest {
+// What makes the pictures of one family worth a look.
+struct FamilyRule {
+    bool chaosNeeded = true;  // a chaotic orbit, its largest exponent at least minExponent
     double minExponent = 0.01;  // per step, or per unit of time for a flow
-    double minLit = 0.005;      // of the frame's pixels
-    double maxLit = 0.5;
-    double minDimension = 1.1;  // the box dimension of a map's picture
-    double maxDimension = 1.5;
+    double minLit = 0.01, maxLit = 0.6;             // of the framed picture's pixels
+    double minDimension = 1.1, maxDimension = 1.9;  // of its lit pixels
+    double minContrast = 0.4;                       // spread of the logarithms of the hits per lit pixel
+};
+
+struct Family {
+    std::string name;  // "Hopalong"
+    FamilyRule rule;
+};
+
+// The family a figure belongs to; figures of no family listed are judged as
+// chaotic maps, each its own family.
+Family familyOf(const RenderFigure& figure);
+
+// Thresholds asked for, over those of every family's rule.
+struct Interest {
+    std::optional<double> minExponent, minLit, maxLit, minDimension, maxDimension, minContrast;
+    // Random's test: only what leaves nothing to look at is turned down (an
+    // orbit that escapes or settles on a cycle, a picture of a few dots).
+    bool anyBoundedDraw = false;
+
+    FamilyRule ruleFor(const RenderFigure& figure) const;
 };
 
 // What became of a draw, in the order it is judged.
@@ -43,13 +67,34 @@ enum class Verdict {
     TooMuchLit,
     LowDimension,
     HighDimension,
+    Noise,  // hits as even as a speckle's: no structure to see
 };
-inline constexpr size_t kVerdicts = static_cast<size_t>(Verdict::HighDimension) + 1;
+inline constexpr size_t kVerdicts = static_cast<size_t>(Verdict::Noise) + 1;
 const char* verdictName(Verdict verdict);
 
-// The verdict on an orbit's statistics; Kept where the picture is not yet
-// measured and the orbit passes.
-Verdict verdictOf(const OrbitStats& stats, const Interest& interest);
+// The picture a draw is judged on: framed whole at a small size.
+struct JudgedPicture {
+    double lit = 0;  // of its pixels
+    std::optional<double> dimension;
+    double contrast = 0;  // standard deviation of ln(hits) over lit pixels
+    // The picture shrunk to kThumbSide a side, ln(1 + hits), less its mean
+    // and scaled to length 1: near-copies lie close together.
+    std::vector<float> thumbnail;
+};
+inline constexpr int kThumbSide = 24;
+
+// Measures the picture of settings (with a view: the figure framed) at a
+// small size; the control is polled while it counts.
+JudgedPicture judgePicture(const RenderSettings& settings, const Control& control = {});
+// How alike two judged pictures are, from -1 to 1 (1: the same).
+double likeness(const JudgedPicture& a, const JudgedPicture& b);
+
+// The verdict on an orbit's statistics and, once it is measured, its picture.
+Verdict verdictOf(const OrbitStats& stats, const JudgedPicture* picture, const FamilyRule& rule,
+                  bool anyBoundedDraw = false);
+// Why a kept draw was kept, in a few words for a contact sheet.
+std::string keptBecause(const OrbitStats& stats, const JudgedPicture& picture, const FamilyRule& rule,
+                        const std::string& family);
 
 // The settings a drawn figure is judged and drawn with (framing, look, counts).
 using SettingsFor = std::function<RenderSettings(const FigureChoice&)>;
@@ -60,7 +105,10 @@ struct Candidate {
     RenderSettings settings;
     std::string caption;
     OrbitStats stats;
+    std::string family;
+    std::optional<JudgedPicture> picture;  // once the orbit has passed
     Verdict verdict = Verdict::Kept;
+    std::string reason;  // why it was kept
 };
 
 // The seeds of the draws from `first` on: first, then where each draw left the Rnd.
@@ -75,8 +123,9 @@ private:
 };
 
 // Draws and judges the draw of the given seed (number `draw` of its search);
-// the picture is counted only for an orbit that passes. Throws Stopped when
-// told to stop.
+// the picture is counted only for an orbit that passes, framed whole when the
+// settings fit. Orbits are followed for 2*10^5 steps unless options say
+// otherwise (ten times as many for a flow). Throws Stopped when told to stop.
 Candidate judgeDraw(const RenderFigure* figure, uint32_t seed, uint64_t draw, const SettingsFor& settingsFor,
                     const Interest& interest, const StatsOptions& options, const Control& control = {});
 
@@ -94,12 +143,20 @@ struct SearchRequest {
 };
 
 struct SearchResult {
-    std::vector<Candidate> kept;  // the first ones in draw order, no caption twice
+    std::vector<Candidate> kept;  // the first ones in draw order
     uint64_t draws = 0;           // draws looked at up to the last one kept (or all)
+    uint64_t refused = 0;         // of those, the ones turned down
 };
 
-// Judges draws in parallel in batches; what is kept depends only on the draws,
-// never on the threads. The control is told the draws judged; told to stop,
+// Two kept pictures this alike are copies of one figure.
+inline constexpr double kNearCopy = 0.93;
+// The most figures of one family among `wanted` of several families: a quarter.
+size_t familyShare(size_t wanted);
+
+// Judges draws in parallel in batches and keeps those that pass, turning down
+// a caption kept before and a near-copy of a picture kept before; without a
+// figure asked for, no family takes more than its share. What is kept
+// depends only on the draws, never on the threads. The control is told the draws judged; told to stop,
 // the search throws Stopped within milliseconds.
 SearchResult searchInteresting(const SearchRequest& request, const Control& control = {});
 

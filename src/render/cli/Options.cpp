@@ -99,18 +99,27 @@ std::unique_ptr<CLI::App> commandLine(Arguments& a)
     add.add_flag("--palettes", a.listPalettes, "list the palettes");
     add.add_flag("--stats", a.stats, "print the orbit's exponents, outcome and dimensions (no picture unless -o)");
     add.add_flag("--json", a.json, "print the statistics as JSON (implies --stats)");
-    add.add_flag("--interesting", a.interesting, "with --random: draw again until the figure is bounded, chaotic and lit");
-    add.add_option("--search", a.search, "N interesting random figures, numbered, with captions and an index.html")->type_name("N");
+    add.add_flag("--interesting", a.interesting, "with --random: draw again until the figure passes its family's rule");
+    add.add_option("--search", a.search, "N interesting random figures of several families, numbered, with captions and an index.html")->type_name("N");
     add.add_option("--survey", a.survey, "N random draws of each slide-show figure (or --figure): how many are turned down")->type_name("N");
-    add.add_option("--min-exponent", a.minExponent, "the largest exponent an interesting orbit needs; default 0.01")->type_name("X");
-    add.add_option("--min-lit", a.minLit, "the part of the frame an interesting figure lights; default 0.005")->type_name("F");
-    add.add_option("--max-lit", a.maxLit, "the part of the frame an interesting figure lights at most; default 0.5")->type_name("F");
+    add.add_option("--variations", a.variations, "a grid of N neighbours of the figure, its parameters nudged "
+                   "(--seed picks other nudges), with their captions")->type_name("N");
+    add.add_option("--nudge", a.nudge, "how far --variations moves each parameter: a part of its random range; "
+                   "default 0.05")->type_name("F");
+    add.add_option("--sweep", a.sweep, "--variations of one parameter, from FROM to TO (default: --nudge each way)")
+        ->type_name("NAME[=FROM:TO]");
+    add.add_option("--min-exponent", a.minExponent, "the largest exponent an interesting orbit needs (and chaos with it); "
+                   "default: the family's")->type_name("X");
+    add.add_option("--min-lit", a.minLit, "the least part of the framed picture an interesting figure lights; default: the family's")->type_name("F");
+    add.add_option("--max-lit", a.maxLit, "the most part of the framed picture an interesting figure lights; default: the family's")->type_name("F");
     add.add_option("--min-dimension", a.minDimension, "the least box dimension of an interesting map's picture; "
-                   "default 1.1")->type_name("D");
+                   "default: the family's")->type_name("D");
     add.add_option("--max-dimension", a.maxDimension, "the greatest box dimension of an interesting map's picture; "
-                   "default 1.5")->type_name("D");
+                   "default: the family's")->type_name("D");
+    add.add_option("--min-contrast", a.minContrast, "the least spread of ln(hits) over an interesting picture's lit pixels; "
+                   "default: the family's")->type_name("C");
     add.add_option("--max-draws", a.maxDraws, "draws before giving up on a figure; default 200")->type_name("N");
-    add.add_option("--steps", a.steps, "steps followed for the exponents (default 1e6 for maps, 1e7 for flows)")->type_name("N");
+    add.add_option("--steps", a.steps, "steps followed for the exponents (default 1e6 for maps, 1e7 for flows; 2e5 and 2e6 when judging draws)")->type_name("N");
     add.footer("Exit status:\n"
                "  0  done\n"
                "  1  failed while working: ffmpeg failed, the disk filled up, out of memory\n"

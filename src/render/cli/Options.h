@@ -48,7 +48,8 @@ struct Arguments {
     // The orbit modes.
     bool stats = false, json = false, interesting = false;
     std::string search, survey;
-    std::string minExponent, minLit, maxLit, minDimension, maxDimension, maxDraws, steps;
+    std::string minExponent, minLit, maxLit, minDimension, maxDimension, minContrast, maxDraws, steps;
+    std::string variations, nudge, sweep;
     // The settings' options.
     GivenOptions settings;
 };

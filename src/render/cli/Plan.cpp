@@ -138,7 +138,7 @@ Plan countsPlanOf(const Arguments& a)
         {o.given("--seconds") || o.given("--fps") || o.given("--title") || o.given("--no-title"),
          "--seconds, --fps and --title"},
         {a.stats || a.json, "--stats"}, {a.interesting, "--interesting"}, {!a.search.empty(), "--search"},
-        {!a.survey.empty(), "--survey"}};
+        {!a.survey.empty(), "--survey"}, {!a.variations.empty(), "--variations"}};
     for (const auto& [given, name] : modes)
         if (given)
             throw UsageError(std::string(name) + " and " + option + " do not go together");
@@ -199,7 +199,7 @@ Job orbitJobOf(const Arguments& a, const std::vector<FigureChoice>& choices,
     struct Threshold {
         const char* option;
         const std::string& text;
-        double& value;
+        std::optional<double>& value;
         double low, high;
         const char* what;
     };
@@ -209,6 +209,7 @@ Job orbitJobOf(const Arguments& a, const std::vector<FigureChoice>& choices,
         {"--max-lit", a.maxLit, interest.maxLit, 0, 1, "a part of the frame from 0 to 1"},
         {"--min-dimension", a.minDimension, interest.minDimension, 0, 2, "a dimension from 0 to 2"},
         {"--max-dimension", a.maxDimension, interest.maxDimension, 0, 2, "a dimension from 0 to 2"},
+        {"--min-contrast", a.minContrast, interest.minContrast, 0, HUGE_VAL, "a number from 0 up"},
     };
     const bool judging = a.interesting || search || survey;
     for (const Threshold& t : thresholds) {
@@ -223,9 +224,9 @@ Job orbitJobOf(const Arguments& a, const std::vector<FigureChoice>& choices,
     }
     if (!judging && !a.maxDraws.empty())
         throw UsageError("--max-draws is for --interesting, --search and --survey");
-    if (interest.minLit > interest.maxLit)
+    if (interest.minLit && interest.maxLit && *interest.minLit > *interest.maxLit)
         throw UsageError("--min-lit is above --max-lit: no figure could be kept");
-    if (interest.minDimension > interest.maxDimension)
+    if (interest.minDimension && interest.maxDimension && *interest.minDimension > *interest.maxDimension)
         throw UsageError("--min-dimension is above --max-dimension: no map could be kept");
     if (!a.maxDraws.empty())
         maxDraws = countOption(a.maxDraws, "--max-draws", 1'000'000);
@@ -307,6 +308,45 @@ Job orbitJobOf(const Arguments& a, const std::vector<FigureChoice>& choices,
     return job;
 }
 
+// --variations: the neighbours of one figure in a grid.
+Job variationsJobOf(const Arguments& a, const std::vector<FigureChoice>& choices,
+                    const std::optional<RenderSettings>& replayed)
+{
+    const uint64_t count = countOption(a.variations, "--variations", 100);
+    if (choices.size() != 1)
+        throw UsageError("--variations shows the neighbours of one figure; --all draws several");
+    if (!a.video.empty() || !a.saveCounts.empty())
+        throw UsageError("--variations draws a grid of pictures; leave out --video and --save-counts");
+    VariationRequest request{.count = static_cast<size_t>(count)};
+    if (!a.nudge.empty()) {
+        const auto nudge = numberFrom(a.nudge);
+        if (!nudge || !(*nudge > 0 && *nudge <= 1))
+            throw UsageError("--nudge \"" + a.nudge + "\" is not a part of the random range above 0 and up to 1");
+        request.nudge = *nudge;
+    }
+    // Small density pictures, every one in the frame that shows the figure whole.
+    GivenOptions shown = a.settings;
+    if (!shown.given("--style"))
+        shown.set("--style", "density");
+    if (!shown.given("--size"))
+        shown.set("--size", "240x180");
+    if (!shown.given("--points") && !shown.given("--passes"))
+        shown.set("--points", "1e6");
+    if (!shown.given("--center") && !shown.given("--zoom"))
+        shown.set("--fit", "yes");
+    const RenderSettings settings = settingsFor(shown, choices.front(), replayed ? &*replayed : nullptr);
+    request.centre = settings.request.choice;
+    if (request.centre.figure->parameters.empty())
+        throw UsageError(request.centre.figure->name + " has no parameters to vary");
+    request.seed = settings.request.seed;
+    if (!a.sweep.empty())
+        request.sweep = sweepOf(request.centre, a.sweep, request.nudge);
+    const std::string output =
+        a.output.empty() ? slug(request.centre.figure->name) + "-variations.png" : a.output;
+    checkOutputFile(output);
+    return VariationsJob{.settings = settings, .request = request, .output = output};
+}
+
 bool videoOptionsGiven(const GivenOptions& o)
 {
     for (const VideoRow& row : videoRows())
@@ -335,11 +375,17 @@ Plan planOf(const Arguments& a)
         choices = choicesFrom(a, randomSeed);
     }
     if (a.stats || a.json || a.interesting || !a.search.empty() || !a.survey.empty()) {
+        if (!a.variations.empty())
+            throw UsageError("--variations draws its own grid; leave out --stats, --interesting, --search and --survey");
         if (!a.saveCounts.empty())
             throw UsageError("--save-counts keeps a density picture's counts; --stats, --interesting, --search and "
                              "--survey count none");
         return {.jobs = {orbitJobOf(a, choices, replayed)}};
     }
+    if (!a.variations.empty())
+        return {.jobs = {variationsJobOf(a, choices, replayed)}};
+    if (!a.nudge.empty() || !a.sweep.empty())
+        throw UsageError("--nudge and --sweep are for --variations");
 
     // A video when one is named, or again when a video is replayed to no picture.
     if (!a.video.empty() && !a.output.empty())

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "render/analysis/Search.h"
+#include "render/analysis/Variations.h"
 #include "render/engine/Control.h"
 #include "render/engine/CountsRender.h"
 #include "render/record/Settings.h"
@@ -101,7 +102,15 @@ struct SurveyJob {
     bool json = false;
 };
 
-using Job = std::variant<PictureJob, VideoJob, SaveCountsJob, RetoneJob, ContinueJob, StatsJob, SearchJob, SurveyJob>;
+// Neighbours of a figure as a grid of small pictures, and their captions.
+struct VariationsJob {
+    RenderSettings settings;  // the centre's at one cell's size; with fit, every cell shares the centre's frame
+    VariationRequest request;
+    std::string output;
+};
+
+using Job = std::variant<PictureJob, VideoJob, SaveCountsJob, RetoneJob, ContinueJob, StatsJob, SearchJob, SurveyJob,
+                         VariationsJob>;
 
 // A stretch of a job's work told in its own units (a picture's points, a
 // video's frames, a search's figures).
@@ -156,6 +165,7 @@ std::string commandLineText(const std::vector<std::string>& arguments);
 int runStats(const StatsJob& job, const Control& control, JobSink& sink);
 int runSearch(const SearchJob& job, const Control& control, JobSink& sink);
 int runSurvey(const SurveyJob& job, const Control& control, JobSink& sink);
+int runVariations(const VariationsJob& job, const Control& control, JobSink& sink);
 
 // A picture written with a stage of its own, named by its figure.
 RenderResult writePicture(const RenderSettings& settings, const std::string& path, const Control& control,

@@ -1,6 +1,8 @@
 // The statistics of figures, the search for interesting ones and the survey
 // of how many draws are turned down: results as lines or JSON, pictures,
 // captions and a contact sheet.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "render/analysis/ContactSheet.h"
 #include "render/analysis/StatsReport.h"
 #include "render/image/OutputFile.h"
+#include "render/image/PngFile.h"
 #include "render/image/UsageError.h"
 #include "render/jobs/Job.h"
 
@@ -50,7 +53,7 @@ std::string notFound(const SearchRequest& r, uint64_t draws)
 {
     return "no interesting " + (r.figure ? r.figure->name : std::string("slide-show figure")) + " in " +
            std::to_string(draws) + " draws from seed " + std::to_string(r.seed) +
-           " (--max-draws, --min-exponent, --min-lit, --max-lit and the dimensions set how hard to look)";
+           " (--max-draws, --min-exponent, --min-lit, --max-lit, the dimensions and --min-contrast set how hard to look)";
 }
 
 std::string defaultOutput(const RenderFigure* figure) { return (figure ? slug(figure->name) : "search") + ".png"; }
@@ -110,8 +113,8 @@ int runSheet(const SearchJob& job, const Control& control, JobSink& sink)
                          .exponent = kept.stats.largestExponent(),
                          .perUnitTime = kept.stats.perUnitTime,
                          .kaplanYorke = kept.stats.kaplanYorke,
-                         .boxDimension = kept.stats.box ? std::optional<double>(kept.stats.box->dimension)
-                                                        : std::nullopt});
+                         .boxDimension = kept.picture ? kept.picture->dimension : std::nullopt,
+                         .why = kept.reason});
         if (job.stats || job.json) {
             Report report = {{"picture", (folder / picture).string()}};
             const Report more = statsReport(kept.settings.request.choice.figure->name, kept.caption, kept.stats);
@@ -169,7 +172,8 @@ int runSurvey(const SurveyJob& job, const Control& control, JobSink& sink)
     stage->finish();
     constexpr Verdict kRejections[] = {Verdict::Escaped, Verdict::LeftFrame, Verdict::Periodic,
                                        Verdict::NotChaotic, Verdict::WeakExponent, Verdict::TooLittleLit,
-                                       Verdict::TooMuchLit, Verdict::LowDimension, Verdict::HighDimension};
+                                       Verdict::TooMuchLit, Verdict::LowDimension, Verdict::HighDimension,
+                                       Verdict::Noise};
     char cell[64];
     if (!job.json) {
         std::snprintf(cell, sizeof cell, "%-20s %6s %9s", "figure", "draws", "rejected");
@@ -200,6 +204,45 @@ int runSurvey(const SurveyJob& job, const Control& control, JobSink& sink)
         }
         sink.result(line);
     }
+    return kJobDone;
+}
+
+}  // namespace quillon::render
+
+namespace quillon::render {
+
+int runVariations(const VariationsJob& job, const Control& control, JobSink& sink)
+{
+    constexpr int kGap = 4;
+    constexpr uint16_t kGapGrey = 0x20;
+    RenderSettings centre = job.settings;
+    resolveFit(centre);
+    const std::vector<FigureChoice> choices = variationsOf(job.request);
+    const int count = static_cast<int>(choices.size());
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const int rows = (count + columns - 1) / columns;
+    const int w = centre.request.framing.width, h = centre.request.framing.height;
+    Image grid = Image::blank(columns * w + (columns + 1) * kGap, rows * h + (rows + 1) * kGap, centre.look.depth);
+    const uint16_t grey = static_cast<uint16_t>(kGapGrey * grid.maxSample() / 255);
+    std::fill(grid.samples.begin(), grid.samples.end(), grey);
+    const std::unique_ptr<JobStage> stage = sink.stage(control, "variations", choices.size(), "pictures");
+    for (int k = 0; k < count; ++k) {
+        RenderSettings cell = centre;
+        cell.request.choice = choices[static_cast<size_t>(k)];
+        resolveColourRange(cell);
+        const RenderResult picture = render(cell, stage->control().quiet());
+        const int left = kGap + (k % columns) * (w + kGap), top = kGap + (k / columns) * (h + kGap);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(picture.image.at(0, y), static_cast<size_t>(w) * 3, grid.at(left, top + y));
+        sink.result(std::to_string(k + 1) + ": " + picture.caption);
+        stage->control().reached(static_cast<uint64_t>(k + 1));
+    }
+    stage->finish();
+    OutputFile file(job.output);
+    writePng(file.tempPath(), grid, {});
+    file.commit();
+    sink.note(std::to_string(count) + " variations of " + job.request.centre.figure->name + " in " + job.output +
+              ", row by row (--caption with a line above draws one)");
     return kJobDone;
 }
 

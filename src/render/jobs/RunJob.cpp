@@ -156,8 +156,10 @@ int runJob(const Job& job, const Control& control, JobSink& sink)
                 return runStats(j, control, sink);
             else if constexpr (std::is_same_v<J, SearchJob>)
                 return runSearch(j, control, sink);
-            else
+            else if constexpr (std::is_same_v<J, SurveyJob>)
                 return runSurvey(j, control, sink);
+            else
+                return runVariations(j, control, sink);
         },
         job);
 }
