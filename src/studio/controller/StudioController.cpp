@@ -92,9 +92,16 @@ void StudioController::setRandom()
 {
     if (!model_.figure().can(Ability::RandomDraw))
         return;
-    std::random_device device;
-    apply(model_.setRandom(device() & 0xFFFFFF));
-    emit modelChanged();
+    // A figure that cannot be followed along an orbit cannot be judged either.
+    if (model_.figure().cannot(Ability::Orbit)) {
+        std::random_device device;
+        apply(model_.setRandom(device() & 0xFFFFFF));
+        emit modelChanged();
+        return;
+    }
+    if (searching_)
+        stopSearch();
+    lookFor(true);
 }
 
 void StudioController::setStyle(Style style) { apply(model_.setStyle(style)); }

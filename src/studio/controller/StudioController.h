@@ -45,8 +45,12 @@ public:
     // The draws Interesting judges before it gives up, and the size, points
     // and framing each is judged at.
     static constexpr uint64_t kSearchDraws = 200;
+    // Random gives up after so many draws that escape or leave a few dots.
+    static constexpr uint64_t kRandomDraws = 50;
     static constexpr int kSearchWidth = 320, kSearchHeight = 240;
     static constexpr uint64_t kSearchPoints = 2'000'000;
+    // The points of each of the variations' pictures.
+    static constexpr uint64_t kVariationPoints = 1'000'000;
     // The kept pictures' size and points.
     static constexpr int kKeptWidth = 240, kKeptHeight = 180;
     static constexpr uint64_t kKeptPoints = 3'000'000;
@@ -115,6 +119,14 @@ public:
     void stopSearch();
     // False, and a message, while another export is under way.
     bool readyToExport(const QString& what);
+    // Draws neighbours of the figure for the variations panel, in the view
+    // shown, each told by variationReady as soon as it is drawn; a new call
+    // drops the ones under way. Nothing for a figure without parameters.
+    void makeVariations(const render::VariationRequest& request, QSize cell);
+    void stopVariations();
+    // Takes a neighbour's values as the figure's.
+    void adoptVariation(const std::vector<double>& values);
+
     // Runs the export the dialog titled `what` asked for: the same job the
     // command line it showed makes.
     void startExport(const QString& what, render::Job job);
@@ -147,9 +159,12 @@ signals:
     void jobProgress(quillon::studio::StudioController::Job job, quint64 done, quint64 total);
     void jobEnded(quillon::studio::StudioController::Job job);
     void pictureKept(const QString& path);
+    // Neighbour `index` of the batch made by the makeVariations call numbered `batch`.
+    void variationReady(quint64 batch, int index, const QImage& image, const QString& caption,
+                        const std::vector<double>& values);
 
 private:
-    enum Lane : size_t { kStatsLane, kKeepLane, kSearchLane, kExportLane, kLanes };
+    enum Lane : size_t { kStatsLane, kKeepLane, kSearchLane, kExportLane, kVariationsLane, kLanes };
 
     // What an edit costs, done: the preview colours again or counts again.
     void apply(Change change);
@@ -161,8 +176,11 @@ private:
     void showStatus();
     void askStats();
     void tellHistory();
+    // Looks through random draws on every core: for an interesting one, or
+    // for Random any that neither escapes nor leaves a few dots.
+    void lookFor(bool anyBounded);
     void searchEnded(const render::RenderFigure* figure, const std::optional<render::Candidate>& found,
-                     uint64_t draws, bool stopped, const QString& error);
+                     uint64_t draws, bool anyBounded, bool stopped, const QString& error);
     void exportEnded(bool cancelled, const QString& error);
     void tellProgress();
 
@@ -188,6 +206,8 @@ private:
     bool searching_ = false;
     render::Control searchControl_;
     uint64_t searchTold_ = 0;
+    render::Control variationsControl_;
+    quint64 variationsBatch_ = 0;
     bool exporting_ = false;
     render::Control exportControl_;
     QString exportWhat_, exportPath_;

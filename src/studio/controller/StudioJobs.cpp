@@ -129,23 +129,33 @@ void StudioController::lookForInteresting()
         stopSearch();
         return;
     }
-    const RenderFigure* figure = &model_.figure();
-    if (const auto why = figure->cannot(Ability::RandomDraw)) {
+    if (const auto why = model_.figure().cannot(Ability::RandomDraw)) {
         emit failed("Interesting", QString::fromStdString(*why) + " to look through.");
         return;
     }
+    if (const auto why = model_.figure().cannot(Ability::Orbit)) {
+        emit failed("Interesting", QString::fromStdString(*why) + " to judge.");
+        return;
+    }
+    lookFor(false);
+}
+
+void StudioController::lookFor(bool anyBounded)
+{
     SearchRequest request;
-    request.figure = figure;
+    request.figure = &model_.figure();
     std::random_device device;
     request.seed = device() & 0xFFFFFF;
     request.wanted = 1;
-    request.maxDraws = kSearchDraws;
+    request.maxDraws = anyBounded ? kRandomDraws : kSearchDraws;
+    request.interest.anyBoundedDraw = anyBounded;
     request.threads = coreCount();
     const RenderSettings base = model_.pictureSettings(framingOfSize(kSearchWidth, kSearchHeight), kSearchPoints, 1);
     request.settingsFor = [base](const FigureChoice& choice) {
         RenderSettings s = base;
         s.request.choice = choice;
         s.request.fit = true;
+        s.request.view.reset();
         return s;
     };
     searching_ = true;
@@ -153,11 +163,11 @@ void StudioController::lookForInteresting()
     const Control control;
     searchControl_ = control;
     emit jobStarted(Job::Search);
-    emit message("Looking for an interesting figure…", 0);
+    emit message(anyBounded ? "Drawing at random…" : "Looking for an interesting figure…", 0);
     progress_->start();
     jobs_.post(
         kSearchLane, control,
-        [this, request, control] {
+        [this, request, control, anyBounded] {
             std::optional<Candidate> found;
             uint64_t draws = 0;
             bool stopped = false;
@@ -173,8 +183,8 @@ void StudioController::lookForInteresting()
                 error = QString::fromStdString(e.what());
             }
             stopped = stopped || (!found && control.stopped());
-            later([this, figure = request.figure, found, draws, stopped, error] {
-                searchEnded(figure, found, draws, stopped, error);
+            later([this, figure = request.figure, found, draws, anyBounded, stopped, error] {
+                searchEnded(figure, found, draws, anyBounded, stopped, error);
             });
         },
         false);
@@ -183,22 +193,87 @@ void StudioController::lookForInteresting()
 void StudioController::stopSearch() { searchControl_.stop(); }
 
 void StudioController::searchEnded(const RenderFigure* figure, const std::optional<Candidate>& found, uint64_t draws,
-                                   bool stopped, const QString& error)
+                                   bool anyBounded, bool stopped, const QString& error)
 {
     searching_ = false;
     emit jobEnded(Job::Search);
+    const QString what = anyBounded ? "Random" : "Interesting";
     if (!error.isEmpty()) {
         emit message(QString(), 0);
-        emit failed("Interesting", "The search for an interesting figure failed: " + error);
+        emit failed(what, "The search for " + QString(anyBounded ? "a figure" : "an interesting figure") +
+                              " failed: " + error);
         return;
     }
     if (stopped || !found) {
-        emit message(stopped ? "Stopped looking" : QString("Nothing interesting in %1 draws").arg(draws), 5000);
+        emit message(stopped ? "Stopped looking"
+                     : anyBounded
+                         ? QString("Every one of %1 draws escaped or left a few dots").arg(draws)
+                         : QString("Nothing interesting in %1 draws").arg(draws),
+                     5000);
         return;
     }
-    apply(model_.setPlace({figure, found->settings.request.choice.values, model_.settings().request.seed, found->settings.request.view}));
+    apply(model_.setPlace({figure, found->settings.request.choice.values, model_.settings().request.seed,
+                           found->settings.request.view}));
     emit modelChanged();
-    emit message(QString("Found at draw %1").arg(found->draw + 1), 5000);
+    const uint64_t skipped = found->draw;
+    if (anyBounded)
+        emit message(skipped ? QString("Drew again %1 %2: escaped or a few dots")
+                                   .arg(skipped)
+                                   .arg(skipped == 1 ? "time" : "times")
+                             : QString(),
+                     5000);
+    else
+        emit message(QString("Found at draw %1: %2").arg(found->draw + 1).arg(QString::fromStdString(found->reason)),
+                     8000);
+}
+
+void StudioController::makeVariations(const VariationRequest& asked, QSize cell)
+{
+    stopVariations();
+    const quint64 batch = ++variationsBatch_;
+    if (model_.figure().parameters.empty() || cell.isEmpty())
+        return;
+    VariationRequest request = asked;
+    request.centre = model_.settings().request.choice;
+    // Density pictures in the view shown, whatever the style: the neighbours
+    // are compared with each other, and with the figure.
+    RenderSettings base = model_.pictureSettings(framingOfSize(cell.width(), cell.height()), kVariationPoints, 1);
+    base.request.style = Style::Density;
+    base.request.fit = false;
+    const Control control;
+    variationsControl_ = control;
+    jobs_.post(
+        kVariationsLane, control,
+        [this, request, base, control, batch] {
+            try {
+                const std::vector<FigureChoice> choices = variationsOf(request);
+                for (size_t k = 0; k < choices.size(); ++k) {
+                    RenderSettings s = base;
+                    s.request.choice = choices[k];
+                    resolveColourRange(s);
+                    const RenderResult picture = render::render(s, control);
+                    later([this, batch, k, image = PreviewWorker::imageOf(picture.image),
+                           caption = QString::fromStdString(picture.caption), values = choices[k].values] {
+                        if (batch == variationsBatch_)
+                            emit variationReady(batch, static_cast<int>(k), image, caption, values);
+                    });
+                }
+            } catch (const Stopped&) {
+            } catch (const std::exception& e) {
+                later([this, error = QString::fromStdString(e.what())] {
+                    emit message("The variations were not drawn: " + error, 5000);
+                });
+            }
+        },
+        false);
+}
+
+void StudioController::stopVariations() { variationsControl_.stop(); }
+
+void StudioController::adoptVariation(const std::vector<double>& values)
+{
+    apply(model_.setPlace({&model_.figure(), values, model_.settings().request.seed, model_.settings().request.view}));
+    emit modelChanged();
 }
 
 bool StudioController::readyToExport(const QString& what)

@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
 
@@ -16,6 +18,7 @@
 #include "studio/widgets/PreviewCanvas.h"
 #include "studio/widgets/SidePanel.h"
 #include "studio/widgets/StatusLine.h"
+#include "studio/widgets/VariationsPanel.h"
 
 namespace quillon::studio {
 
@@ -41,9 +44,24 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), controller_(std::
     keptDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::BottomDockWidgetArea, keptDock);
 
+    auto* variations = new QDockWidget("Variations", this);
+    variations->setObjectName("variationsDock");
+    variations->setWidget(new VariationsPanel(controller_.get()));
+    addDockWidget(Qt::RightDockWidgetArea, variations);
+    variations->hide();
+
     auto* status = new StatusLine(statusBar(), controller_.get());
     files_ = new FileActions(this, controller_.get(), canvas_);
     addMenus(this, controller_.get(), files_, canvas_);
+    // The panel of neighbours is shown and hidden from the View menu.
+    QAction* showVariations = variations->toggleViewAction();
+    showVariations->setText("&Variations");
+    showVariations->setShortcut(QKeySequence("Ctrl+Shift+V"));
+    for (QAction* menu : menuBar()->actions())
+        if (menu->menu() && menu->text() == "&View") {
+            menu->menu()->addSeparator();
+            menu->menu()->addAction(showVariations);
+        }
 
     StudioController* c = controller_.get();
     connect(kept, &KeptStrip::openAsked, files_, &FileActions::openPath);
