@@ -10,10 +10,13 @@ namespace quillon::render {
 
 namespace {
 
-// Of the orbit's points, this part is left out on each side when fitting, so
-// that a few far points (the way in to the attractor) do not shrink it.
+// Of the orbit's points, this part on each side is the figure's core, which
+// a fit always frames; points beyond the core are framed too (a figure's
+// sparse tips) as far as kFitReach of the core's extent beyond it, so that
+// a few far points (an orbit that wanders off) do not shrink the figure.
 constexpr double kFitTail = 0.001;
-constexpr double kFitMargin = 0.06;  // of the framed extent, on each side
+constexpr double kFitReach = 0.5;
+constexpr double kFitMargin = 0.05;  // of the framed extent, on each side
 
 // Zooms beyond this leave too few bits of a Double between pixels.
 constexpr double kMaxZoom = 1e12;
@@ -91,8 +94,14 @@ View fitView(const std::vector<std::pair<double, double>>& points, const FigureP
     }
     if (xs.size() < 2)
         throw UsageError("the orbit has no finite points to frame");
-    const double left = quantile(xs, kFitTail), right = quantile(xs, 1 - kFitTail);
-    const double top = quantile(ys, kFitTail), bottom = quantile(ys, 1 - kFitTail);
+    const auto [xLow, xHigh] = std::minmax_element(xs.begin(), xs.end());
+    const auto [yLow, yHigh] = std::minmax_element(ys.begin(), ys.end());
+    const double xMin = *xLow, xMax = *xHigh, yMin = *yLow, yMax = *yHigh;
+    const double coreLeft = quantile(xs, kFitTail), coreRight = quantile(xs, 1 - kFitTail);
+    const double coreTop = quantile(ys, kFitTail), coreBottom = quantile(ys, 1 - kFitTail);
+    const double reachX = (coreRight - coreLeft) * kFitReach, reachY = (coreBottom - coreTop) * kFitReach;
+    const double left = std::max(xMin, coreLeft - reachX), right = std::min(xMax, coreRight + reachX);
+    const double top = std::max(yMin, coreTop - reachY), bottom = std::min(yMax, coreBottom + reachY);
     const double width = (right - left) * (1 + 2 * kFitMargin);
     const double height = (bottom - top) * (1 + 2 * kFitMargin);
     if (!(width > 0) && !(height > 0))

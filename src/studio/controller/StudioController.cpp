@@ -66,6 +66,8 @@ void StudioController::start()
     tellHistory();
     askStats();
     restartPreview();
+    // The first picture is the figure framed whole.
+    fit(false);
 }
 
 void StudioController::setFigure(const RenderFigure* figure)
@@ -97,7 +99,12 @@ void StudioController::setRandom()
     emit modelChanged();
 }
 
-void StudioController::setStyle(Style style) { apply(model_.setStyle(style)); }
+void StudioController::setStyle(Style style)
+{
+    apply(model_.setStyle(style));
+    // The look's controls are for density only: they follow the style.
+    emit lookChanged();
+}
 
 void StudioController::setPalette(const std::string& palette) { apply(model_.setPalette(palette)); }
 
@@ -111,6 +118,7 @@ void StudioController::setColour(const QString& name)
 {
     try {
         apply(model_.setColour(*orbitColourNamed(name.toStdString())));
+        emit lookChanged();  // an angle may have brought a palette that goes round
     } catch (const UsageError& e) {
         emit failed("Colour by", QString::fromStdString(e.what()));
         emit lookChanged();

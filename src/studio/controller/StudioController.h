@@ -160,6 +160,8 @@ private:
     void showFrame(const PreviewFrame& frame);
     void showStatus();
     void askStats();
+    // Frames the orbit whole; a failure is told where asked (not as the studio starts).
+    void fit(bool tellFailure);
     void tellHistory();
     void searchEnded(const render::RenderFigure* figure, const std::optional<render::Candidate>& found,
                      uint64_t draws, bool stopped, const QString& error);

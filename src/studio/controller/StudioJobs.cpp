@@ -61,7 +61,9 @@ void StudioController::askStats()
     });
 }
 
-void StudioController::fitView()
+void StudioController::fitView() { fit(true); }
+
+void StudioController::fit(bool tellFailure)
 {
     // Fitting follows the orbit: off the interface thread, like counting. It
     // cannot be stopped, and is short.
@@ -69,18 +71,23 @@ void StudioController::fitView()
     s.request.fit = true;
     jobs_.post(
         kStatsLane, Control(),
-        [this, s]() mutable {
+        [this, s, tellFailure]() mutable {
             QString error;
             try {
                 resolveFit(s);
             } catch (const std::exception& e) {
                 error = QString::fromStdString(e.what());
             }
-            later([this, s, error] {
-                if (!error.isEmpty())
-                    emit failed("Fit the Orbit", "The orbit cannot be framed: " + error);
-                else if (s.request.choice.figure == &model_.figure() && s.request.choice.values == model_.settings().request.choice.values)
+            later([this, s, error, tellFailure] {
+                if (!error.isEmpty()) {
+                    if (tellFailure)
+                        emit failed("Fit the Orbit", "The orbit cannot be framed: " + error);
+                } else if (s.request.choice.figure == &model_.figure() &&
+                           s.request.choice.values == model_.settings().request.choice.values &&
+                           (tellFailure || !model_.settings().request.view)) {
+                    // As the studio starts, a view the user chose meanwhile stays.
                     setView(s.request.view);
+                }
             });
         },
         false);
@@ -117,7 +124,9 @@ void StudioController::keepPicture()
                     return;
                 }
                 emit pictureKept(path);
-                emit message("Kept " + QFileInfo(path).fileName(), 3000);
+                emit message("Kept " + QFileInfo(path).fileName() + " in " +
+                                 QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                             5000);
             });
         },
         false);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 
 #include "render/jobs/Job.h"
 #include "studio/controller/StudioSettings.h"
+#include "studio/model/ExportFraming.h"
+#include "studio/widgets/FramePreview.h"
 
 namespace quillon::studio {
 
@@ -36,9 +39,17 @@ QString exportPathOf(const StudioModel& model, const QString& extension)
     return StudioSettings().exportFolder() + "/" + figure + extension;
 }
 
-ExportForm::ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const Sides& sides)
-    : form(new QFormLayout), dialog_(dialog), presets_(std::move(presets))
+ExportForm::ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const Sides& sides, const ShownView& shown)
+    : form(new QFormLayout), dialog_(dialog), shown_(shown)
 {
+    // The view's own size leads, rounded down to the step (videos have even sides).
+    const auto side = [&](int pixels) {
+        return std::clamp(pixels - pixels % std::max(1, sides.step), sides.least, sides.most);
+    };
+    if (!shown_.size.isValid() || shown_.size.isEmpty())
+        shown_.size = QSize(1024, 768);
+    presets_.push_back({"Same as view", side(shown_.size.width()), side(shown_.size.height())});
+    presets_.insert(presets_.end(), presets.begin(), presets.end());
     preset = new QComboBox;
     for (const SizePreset& p : presets_)
         preset->addItem(p.name);
@@ -61,6 +72,11 @@ ExportForm::ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const S
     supersampling->setToolTip("Samples a side counted for each pixel");
     file = new QLineEdit;
     // Named, so that tests and accessibility tools find them.
+    frame_ = new FramePreview(shown_.picture);
+    frameWords_ = new QLabel;
+    frameWords_->setWordWrap(true);
+    frame_->setObjectName("exportFrame");
+    frameWords_->setObjectName("exportFrameWords");
     preset->setObjectName("preset");
     width->setObjectName("width");
     height->setObjectName("height");
@@ -76,6 +92,24 @@ void ExportForm::addSizeRows()
     size->addWidget(height);
     form->addRow("Size", preset);
     form->addRow("", size);
+    form->addRow("Frame", frame_);
+    form->addRow("", frameWords_);
+    for (QSpinBox* sideBox : {width, height})
+        QObject::connect(sideBox, &QSpinBox::valueChanged, dialog_, [this] { showFrame(); });
+    showFrame();
+}
+
+void ExportForm::showFrame()
+{
+    const render::Framing view = framingOfSize(shown_.size.width(), shown_.size.height());
+    const render::Framing exported = framingOfSize(width->value(), height->value());
+    // The choice matters only for a plane's origin, which the shares do not use.
+    const FrameInside inside = exportFrame(render::chooseFigure("Henon", {}), render::View{}, view, exported).shown;
+    frame_->setFrame(width->value(), height->value(), inside);
+    const bool whole = inside.width > 0.999 && inside.height > 0.999;
+    frameWords_->setText(whole ? QString("The export shows the view as it is.")
+                               : QString("The export shows the whole view (the dashed frame) and adds picture %1.")
+                                     .arg(inside.width < 0.999 ? "left and right" : "above and below"));
 }
 
 void ExportForm::finish(const QString& title, const QString& filter, const QStringList& extensions)
@@ -157,8 +191,9 @@ void ExportForm::follow(const std::function<void()>& changed, const std::functio
 
 RenderSettings ExportForm::settings(const StudioModel& model) const
 {
-    return model.pictureSettings(framingOfSize(width->value(), height->value()),
-                                 static_cast<uint64_t>(std::llround(points->value() * 1e6)), supersampling->value());
+    return exportSettings(model, framingOfSize(shown_.size.width(), shown_.size.height()),
+                          framingOfSize(width->value(), height->value()),
+                          static_cast<uint64_t>(std::llround(points->value() * 1e6)), supersampling->value());
 }
 
 QString ExportForm::path() const { return file->text().trimmed(); }

@@ -40,6 +40,11 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     layout->addWidget(filter_);
     layout->addWidget(figures_);
     connect(filter_, &QLineEdit::textChanged, this, &FigurePanel::filter);
+    // Enter takes the first figure the filter shows.
+    connect(filter_, &QLineEdit::returnPressed, this, [this] {
+        if (QTreeWidgetItem* first = firstShown())
+            figures_->setCurrentItem(first);
+    });
     // Edits have the controller as their context: a field's signal that comes
     // once the controller is gone (as the window goes) reaches nothing.
     connect(figures_, &QTreeWidget::currentItemChanged, controller_, [this](QTreeWidgetItem* item) {
@@ -104,6 +109,19 @@ void FigurePanel::filter(const QString& text)
     }
 }
 
+QTreeWidgetItem* FigurePanel::firstShown() const
+{
+    for (int m = 0; m < figures_->topLevelItemCount(); ++m) {
+        QTreeWidgetItem* menu = figures_->topLevelItem(m);
+        if (menu->isHidden())
+            continue;
+        for (int k = 0; k < menu->childCount(); ++k)
+            if (!menu->child(k)->isHidden())
+                return menu->child(k);
+    }
+    return nullptr;
+}
+
 void FigurePanel::fillFigureTree()
 {
     const QSignalBlocker block(figures_);
@@ -165,6 +183,10 @@ void FigurePanel::rebuildParameterEditors()
         rowLayout->addWidget(editor.number);
         rowLayout->addWidget(editor.slider);
         parameterForm_->addRow(QString::fromStdString(p.label), row);
+        // Tab goes from the figures to the parameters, then on to the seed and the look.
+        QWidget::setTabOrder(editors_.empty() ? static_cast<QWidget*>(figures_) : editors_.back().slider,
+                             editor.number);
+        QWidget::setTabOrder(editor.number, editor.slider);
         editors_.push_back(editor);
         connect(editor.number, &QDoubleSpinBox::valueChanged, controller_, [this, k](double value) {
             if (!syncing_)

@@ -11,6 +11,7 @@
 
 #include "studio/widgets/FigurePanel.h"
 #include "studio/widgets/FileActions.h"
+#include "studio/widgets/FocusRing.h"
 #include "studio/widgets/KeptStrip.h"
 #include "studio/widgets/Menus.h"
 #include "studio/widgets/PreviewCanvas.h"
@@ -71,6 +72,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), controller_(std::
     restoreGeometry(c->settings().geometry());
     restoreState(c->settings().windowState());
     kept->load(StudioSettings::keptFolder());
+    // The strip takes no room until a picture is kept.
+    keptDock->setVisible(kept->count() > 0);
+    connect(c, &StudioController::pictureKept, keptDock, [keptDock] { keptDock->show(); });
+    new FocusRing(canvas_);
     c->start();
     canvas_->setFocus();
 }
