@@ -95,6 +95,45 @@ TEST(StudioModel, ANewToneBringsItsOwnControls)
     EXPECT_EQ(model.settings().look.controls, ToneControls::defaultsFor(render::ToneCurve::Equalized));
 }
 
+TEST(StudioModel, EachToneKeepsItsTweaksWhileTheStudioRuns)
+{
+    StudioModel model;
+    ToneControls logTweaked = model.settings().look.controls;
+    logTweaked.exposure = 1.5;
+    model.setControls(logTweaked);
+    model.setTone("flame");
+    ToneControls flameTweaked = ToneControls::defaultsFor(render::ToneCurve::Flame);
+    EXPECT_EQ(model.settings().look.controls, flameTweaked);  // a first visit: its defaults
+    flameTweaked.gamma = 2.5;
+    model.setControls(flameTweaked);
+    model.setTone("log");
+    EXPECT_EQ(model.settings().look.controls, logTweaked);
+    model.setTone("eq");
+    EXPECT_EQ(model.settings().look.controls, ToneControls::defaultsFor(render::ToneCurve::Equalized));
+    model.setTone("flame");
+    EXPECT_EQ(model.settings().look.controls, flameTweaked);
+}
+
+TEST(StudioModel, AngleTakesAPaletteThatGoesRound)
+{
+    struct Case {
+        const char* palette;
+        const char* expected;
+    };
+    const Case cases[] = {{"ember", kAnglePalette}, {"viridis", kAnglePalette}, {"twilight", "twilight"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.palette);
+        StudioModel model;
+        model.setPalette(c.palette);
+        model.setColour(OrbitColour::Angle);
+        EXPECT_EQ(model.settings().look.palette.name(), c.expected);
+        EXPECT_TRUE(model.settings().look.palette.palette().cyclic());
+        // Another colour keeps the palette as it is.
+        model.setColour(OrbitColour::Speed);
+        EXPECT_EQ(model.settings().look.palette.name(), c.expected);
+    }
+}
+
 TEST(StudioModel, ColourTheDiagramCannotTakeIsRefusedAndAnotherFigureFallsBack)
 {
     StudioModel model;

@@ -41,8 +41,10 @@ TEST(StudioSettings, ReadsTheModelAsItWasKept)
     const ReadCase cases[] = {
         {"a first start", [] {},
          [](const StudioModel& m) {
-             const StudioModel fresh;
-             EXPECT_EQ(m.figure().name, "Henon");
+             // A flow that fills its frame, at its defaults.
+             StudioModel fresh;
+             fresh.setFigure(findFigure("Lorenz Orbits (XZ)"));
+             EXPECT_EQ(m.figure().name, "Lorenz Orbits (XZ)");
              EXPECT_EQ(m.place(), fresh.place());
              EXPECT_EQ(m.settings().request.seed, 1u);
              EXPECT_EQ(std::string(toneCurveName(m.settings().look.tone)), "log");

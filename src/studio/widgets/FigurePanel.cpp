@@ -34,6 +34,7 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     filter_ = new QLineEdit;
     filter_->setPlaceholderText("Filter figures");
     filter_->setClearButtonEnabled(true);
+    filter_->setObjectName("figureFilter");
     figures_ = new QTreeWidget;
     figures_->setHeaderHidden(true);
     figures_->setMinimumHeight(260);

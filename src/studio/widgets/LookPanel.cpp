@@ -89,6 +89,10 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
         colourBy_->addItem(QString::fromStdString(name), QString::fromStdString(name));
     background_ = new QLineEdit;
     background_->setToolTip("#rrggbb or a colour's name");
+    style_->setObjectName("style");
+    palette_->setObjectName("palette");
+    tone_->setObjectName("tone");
+    colourBy_->setObjectName("colourBy");
     form->addRow("Style", style_);
     form->addRow("Palette", palette_);
     form->addRow("Tone", tone_);
@@ -101,6 +105,7 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
         spin->setDecimals(3);
         spin->setSingleStep(row.step);
         spin->setToolTip(row.help);
+        spin->setObjectName(QString("tone-") + row.key);
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(0, kControlSteps);
         slider->setToolTip(row.help);
