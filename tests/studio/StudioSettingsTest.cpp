@@ -31,9 +31,9 @@ TEST(StudioSettings, ReadsTheModelAsItWasKept)
     edited.setSeed(77);
     edited.setStyle(Style::Classic);
     edited.setTone("flame");
-    edited.setPalette("viridis");
     edited.setBackground("navy");
     edited.setColour(OrbitColour::Angle);
+    edited.setPalette("viridis");  // chosen after the angle, which took a palette that goes round
     ToneControls controls = edited.settings().look.controls;
     controls.gamma = 2.5;
     edited.setControls(controls);
