@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "render/kinds/OrbitColouring.h"
 #include "render/kinds/View.h"
 #include "studio/model/PlaceHistory.h"
 #include "studio/model/StudioModel.h"
@@ -114,23 +115,27 @@ TEST(StudioModel, EachToneKeepsItsTweaksWhileTheStudioRuns)
     EXPECT_EQ(model.settings().look.controls, flameTweaked);
 }
 
-TEST(StudioModel, AngleTakesAPaletteThatGoesRound)
+TEST(StudioModel, AColourTakesItsOwnPaletteAndAngleOneThatGoesRound)
 {
     struct Case {
-        const char* palette;
+        const char* palette;  // before, coloured by density
+        OrbitColour colour;
         const char* expected;
+        const char* densityAgain;  // the colour's own palette goes back to density's; one chosen stays
     };
-    const Case cases[] = {{"ember", kAnglePalette}, {"viridis", kAnglePalette}, {"twilight", "twilight"}};
+    const Case cases[] = {
+        {"ember", OrbitColour::Angle, kAnglePalette, "ember"},    {"magma", OrbitColour::Angle, kAnglePalette, "ember"},
+        {"twilight", OrbitColour::Angle, "twilight", "ember"},    {"ember", OrbitColour::Turn, kValuePalette, "ember"},
+        {"magma", OrbitColour::Turn, "magma", "magma"},           {"ember", OrbitColour::Speed, kValuePalette, "ember"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.palette);
+        SCOPED_TRACE(std::string(c.palette) + " " + render::orbitColourName(c.colour));
         StudioModel model;
         model.setPalette(c.palette);
-        model.setColour(OrbitColour::Angle);
+        model.setColour(c.colour);
         EXPECT_EQ(model.settings().look.palette.name(), c.expected);
-        EXPECT_TRUE(model.settings().look.palette.palette().cyclic());
-        // Another colour keeps the palette as it is.
-        model.setColour(OrbitColour::Speed);
-        EXPECT_EQ(model.settings().look.palette.name(), c.expected);
+        model.setColour(OrbitColour::None);
+        EXPECT_EQ(model.settings().look.palette.name(), c.densityAgain);
     }
 }
 

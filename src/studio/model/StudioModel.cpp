@@ -172,6 +172,13 @@ Change StudioModel::setColour(OrbitColour colour)
     if (colour == settings_.look.colour)
         return Change::None;
     checkColourFor(settings_.request.choice, colour);
+    // A palette the user left as the colour's own follows the new colour, as
+    // on the command line: a dark end suits density, not a value that spans it.
+    const auto ownPalette = [](OrbitColour c) {
+        return c == OrbitColour::None ? Look{}.palette.name() : c == OrbitColour::Angle ? kAnglePalette : kValuePalette;
+    };
+    if (settings_.look.palette.name() == ownPalette(settings_.look.colour))
+        settings_.look.palette = PaletteSetting::given(ownPalette(colour));
     if (colour == OrbitColour::Angle && !settings_.look.palette.palette().cyclic())
         settings_.look.palette = PaletteSetting::given(kAnglePalette);
     settings_.look.colour = colour;

@@ -33,8 +33,10 @@ struct Place {
 // The preview's point budget when none is asked for.
 inline constexpr uint64_t kPreviewPoints = 20'000'000;
 
-// The palette a colour by angle takes when the one shown does not go round.
+// The palette a colour by angle takes when the one shown does not go round,
+// and the one a colour by another value takes in place of density's own.
 inline constexpr const char* kAnglePalette = "twilight";
+inline constexpr const char* kValuePalette = "viridis";
 
 class StudioModel {
 public:
@@ -64,8 +66,9 @@ public:
     Change setPalette(const std::string& palette);
     Change setBackground(const std::string& background);
     // The sums counted differ by colour, so a new colour counts again. A
-    // colour by angle, which goes round, takes a palette that goes round too
-    // when the palette shown does not.
+    // palette left as the old colour's own becomes the new one's; a colour by
+    // angle, which goes round, takes a palette that goes round too when the
+    // palette shown does not.
     Change setColour(OrbitColour colour);
 
     // The view shown, made explicit: the window's framing at that framing
