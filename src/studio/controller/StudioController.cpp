@@ -64,10 +64,10 @@ void StudioController::start()
         emit message("Not taken from the last start: " + refused.join("; "), 10000);
     history_.record(model_.place());
     tellHistory();
-    askStats();
     restartPreview();
-    // The first picture is the figure framed whole.
-    fit(false);
+    // The first picture is the figure framed whole, at the preview's shape
+    // once the window is shown; the statistics follow the fit.
+    QTimer::singleShot(0, this, [this] { fit(false); });
 }
 
 void StudioController::setFigure(const RenderFigure* figure)

@@ -87,7 +87,12 @@ void StudioController::fit(bool tellFailure)
                            (tellFailure || !model_.settings().request.view)) {
                     // As the studio starts, a view the user chose meanwhile stays.
                     setView(s.request.view);
+                    return;  // the place settles and its statistics follow
                 }
+                // As the studio starts, the statistics wait for the fit: a
+                // newer job on their lane would drop it.
+                if (!tellFailure)
+                    askStats();
             });
         },
         false);

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "studio/controller/StudioController.h"
+#include "studio/widgets/SidePanel.h"
 
 namespace quillon::studio {
 
@@ -37,7 +38,8 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     filter_->setObjectName("figureFilter");
     figures_ = new QTreeWidget;
     figures_->setHeaderHidden(true);
-    figures_->setMinimumHeight(260);
+    // Room for a menu's figures; the panel scrolls for the rest.
+    figures_->setMinimumHeight(150);
     layout->addWidget(filter_);
     layout->addWidget(figures_);
     connect(filter_, &QLineEdit::textChanged, this, &FigurePanel::filter);
@@ -170,6 +172,7 @@ void FigurePanel::rebuildParameterEditors()
                                                             .arg(std::max(from, to)));
         editor.slider = new QSlider(Qt::Horizontal);
         for (QWidget* field : std::initializer_list<QWidget*>{editor.number, editor.slider}) {
+            SidePanel::narrow(field);
             field->setFocusPolicy(Qt::StrongFocus);
             if (wheelGuard_)
                 field->installEventFilter(wheelGuard_);
