@@ -38,8 +38,10 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     filter_->setObjectName("figureFilter");
     figures_ = new QTreeWidget;
     figures_->setHeaderHidden(true);
-    // Room for a menu's figures; the panel scrolls for the rest.
+    // Room for a menu's figures, not for all: the filter finds the rest, and
+    // the look stays in sight below.
     figures_->setMinimumHeight(150);
+    figures_->setMaximumHeight(190);
     layout->addWidget(filter_);
     layout->addWidget(figures_);
     connect(filter_, &QLineEdit::textChanged, this, &FigurePanel::filter);

@@ -27,6 +27,7 @@ namespace {
 // A tone control's slider steps across its range.
 constexpr int kControlSteps = 200;
 const QSize kSwatch(72, 14);
+constexpr int kControlWidth = 84;
 
 // A control whose range spans many powers (brightness, gamma) slides by its
 // logarithm, so that the usual values are not crowded at one end.
@@ -105,6 +106,7 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
         spin->setDecimals(3);
         spin->setSingleStep(row.step);
         spin->setToolTip(row.help);
+        spin->setFixedWidth(kControlWidth);  // the sliders line up
         spin->setObjectName(QString("tone-") + row.key);
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(0, kControlSteps);

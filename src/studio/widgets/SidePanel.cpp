@@ -47,7 +47,7 @@ void SidePanel::narrow(QWidget* field)
 {
     // Fields size themselves for their longest value (a parameter's range is
     // ±1e9); a few characters is enough to read and edit one.
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field); spin && spin->minimumWidth() == 0)
         spin->setMinimumWidth(kFieldWidth);
     if (auto* combo = qobject_cast<QComboBox*>(field)) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
