@@ -15,6 +15,7 @@
 #include "render/engine/Bands.h"
 #include "render/video/Video.h"
 #include "studio/controller/StudioController.h"
+#include "studio/model/ExportFraming.h"
 
 namespace quillon::studio {
 
@@ -107,7 +108,9 @@ void StudioController::keepPicture()
     }
     const QString path =
         folder + "/kept-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".png";
-    RenderSettings s = model_.pictureSettings(framingOfSize(kKeptWidth, kKeptHeight), kKeptPoints, 1);
+    // A kept picture, like an export, holds the whole view.
+    RenderSettings s = exportSettings(model_, previewSettings().request.framing, framingOfSize(kKeptWidth, kKeptHeight),
+                                      kKeptPoints, 1);
     s.run.threads = coreCount();
     emit message("Keeping the picture…", 0);
     emit jobStarted(Job::Keep);

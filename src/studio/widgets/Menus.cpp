@@ -98,7 +98,11 @@ void addViewMenu(QMainWindow* window, StudioController* controller, PreviewCanva
     });
     QAction* fullScreen = view->addAction("F&ull Screen");
     fullScreen->setCheckable(true);
-    fullScreen->setShortcut(QKeySequence::FullScreen);
+    // F11 wherever the desktop's own key for it is another.
+    QList<QKeySequence> fullScreenKeys = QKeySequence::keyBindings(QKeySequence::FullScreen);
+    if (!fullScreenKeys.contains(QKeySequence(Qt::Key_F11)))
+        fullScreenKeys.prepend(QKeySequence(Qt::Key_F11));
+    fullScreen->setShortcuts(fullScreenKeys);
     fullScreen->setObjectName("fullScreen");
     QObject::connect(fullScreen, &QAction::toggled, window, [window, panels](bool full) {
         panels->setChecked(!full);
