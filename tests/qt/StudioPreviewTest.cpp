@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include "studio/model/ExportFraming.h"
 #include "studio/model/StudioModel.h"
 #include "studio/widgets/ExportDialog.h"
+#include "studio/widgets/LookPanel.h"
 #include "studio/widgets/MainWindow.h"
 #include "studio/widgets/PreviewCanvas.h"
 #include "studio/widgets/VideoExportDialog.h"
@@ -449,9 +451,16 @@ TEST(StudioWindow, ControlsFollowTheStyleAndTheFilterTakesItsFirstMatch)
         SCOPED_TRACE(name);
         style->setCurrentIndex(style->findData(name));
         EXPECT_EQ(palette->isEnabled(), enabled);
+        int controls = 0;
         for (QDoubleSpinBox* control : window.findChildren<QDoubleSpinBox*>())
-            if (control->objectName().startsWith("tone-"))
+            if (control->objectName().startsWith("tone-")) {
+                ++controls;
                 EXPECT_EQ(control->isEnabled(), enabled) << control->objectName().toStdString();
+            }
+        EXPECT_EQ(controls, 6);
+        // Each control's slider beside it follows too.
+        for (QSlider* slider : window.findChild<LookPanel*>()->findChildren<QSlider*>())
+            EXPECT_EQ(slider->isEnabled(), enabled);
     }
     auto* filter = window.findChild<QLineEdit*>("figureFilter");
     ASSERT_TRUE(filter);

@@ -4,6 +4,8 @@
 // first, once each, ten at most.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QSettings>
 #include <QVariantList>
 
@@ -112,6 +114,21 @@ TEST(StudioSettings, RecentFilesComeNewestFirstOnceEachTenAtMost)
                                   "/pictures/9.png",  "/pictures/8.png",  "/pictures/7.png",  "/pictures/6.png",
                                   "/pictures/4.png",  "/pictures/3.png"};
     EXPECT_EQ(settings.recentFiles(), expected);
+}
+
+// Open starts where a file was last opened through it, never in the kept
+// pictures' folder (opened from the strip, they do not count).
+TEST(StudioSettings, OpenStartsWhereTheLastFileWasOpened)
+{
+    QSettings().clear();
+    StudioSettings settings;
+    const QString first = settings.openFolder();
+    EXPECT_NE(first, StudioSettings::keptFolder());
+    EXPECT_TRUE(QDir(first).exists()) << first.toStdString();
+    settings.addRecentFile(StudioSettings::keptFolder() + "/kept-1.png");
+    EXPECT_EQ(settings.openFolder(), first);
+    settings.setOpenFolder("/pictures/attractors");
+    EXPECT_EQ(settings.openFolder(), "/pictures/attractors");
 }
 
 }  // namespace
