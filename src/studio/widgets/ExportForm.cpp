@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -92,8 +95,11 @@ void ExportForm::addSizeRows()
     size->addWidget(height);
     form->addRow("Size", preset);
     form->addRow("", size);
-    form->addRow("Frame", frame_);
-    form->addRow("", frameWords_);
+    // The drawing with its words beside it: one low row, for small screens.
+    auto* frameRow = new QHBoxLayout;
+    frameRow->addWidget(frame_);
+    frameRow->addWidget(frameWords_, 1);
+    form->addRow("Frame", frameRow);
     for (QSpinBox* sideBox : {width, height})
         QObject::connect(sideBox, &QSpinBox::valueChanged, dialog_, [this] { showFrame(); });
     showFrame();
@@ -144,8 +150,22 @@ void ExportForm::finish(const QString& title, const QString& filter, const QStri
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons_->button(QDialogButtonBox::Ok)->setText("Export");
+    // The fields scroll where the screen is lower than they are tall; the
+    // buttons stay in sight.
+    auto* body = new QWidget;
+    body->setLayout(form);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int room = body->sizeHint().height();
+    if (const QScreen* screen = dialog_->screen())
+        room = std::min(room, screen->availableGeometry().height() - 2 * buttons_->sizeHint().height() - 40);
+    scroll->setMinimumHeight(std::max(room, 120));
+    scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     auto* layout = new QVBoxLayout(dialog_);
-    layout->addLayout(form);
+    layout->addWidget(scroll, 1);
     layout->addWidget(buttons_);
 }
 

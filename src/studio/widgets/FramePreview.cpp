@@ -9,7 +9,7 @@ namespace quillon::studio {
 
 FramePreview::FramePreview(const QImage& view, QWidget* parent) : QWidget(parent), view_(view)
 {
-    setMinimumSize(160, 100);
+    setMinimumSize(150, 90);
     setToolTip("The export's frame: the view shown now, and the picture added around it");
 }
 

@@ -16,7 +16,7 @@ public:
 
     // The export's size in pixels and where the view lies in it.
     void setFrame(int width, int height, const FrameInside& shown);
-    QSize sizeHint() const override { return {240, 150}; }
+    QSize sizeHint() const override { return {170, 100}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
