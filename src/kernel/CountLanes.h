@@ -58,7 +58,8 @@ struct HitGrid {
     OrbitColour colour = OrbitColour::None;
     uint64_t* values = nullptr;                        // of every mode but Angle
     int64_t* cosSums = nullptr, *sinSums = nullptr;    // of Angle
-    double low = 0, scale = 1;  // Speed: (distance - low) * scale
+    double low = 0, scale = 1;  // Speed, and Turn in its range: (value - low) * scale
+    bool turnInRange = false;   // Turn: seen in the orbit's range, not from 0 to pi
     double ageScale = 0;        // Age: index * ageScale
     int16_t mapCount = 0;       // Map: the row's
 };
@@ -101,10 +102,11 @@ __attribute__((always_inline)) inline PointColour pointColourOf(CountLane& lane,
             c.sine = -dy * inverse;
         }
     } else if constexpr (Mode == OrbitColour::Turn) {
-        if (lane.seen > 1)
-            c.value = clampedUnit(std::fabs(std::atan2(lane.lastDx * dy - lane.lastDy * dx,
-                                                       lane.lastDx * dx + lane.lastDy * dy)) /
-                                  std::numbers::pi);
+        if (lane.seen > 1) {
+            const double turn =
+                std::fabs(std::atan2(lane.lastDx * dy - lane.lastDy * dx, lane.lastDx * dx + lane.lastDy * dy));
+            c.value = clampedUnit(grid.turnInRange ? (turn - grid.low) * grid.scale : turn / std::numbers::pi);
+        }
         lane.lastDx = dx;
         lane.lastDy = dy;
     } else if constexpr (Mode == OrbitColour::Map) {

@@ -21,8 +21,9 @@ kept="$work/data/QUILLON/QUILLON Studio/kept"
 conf="$work/config/QUILLON/QUILLON Studio.conf"
 # Export Video's fields as last left: a tiny video of three frames, into out/.
 mkdir -p "$work/config/QUILLON" "$work/out"
-printf '%s\n' "[export]" "folder=$work/out" "" "[video]" "preset=3" "width=64" "height=48" "seconds=0.3" \
-    "fps=10" "points=0.02" >"$conf"
+# Henon kept from an earlier version, which the studio shows first, framed.
+printf '%s\n' "[General]" "figure=Henon" "" "[export]" "folder=$work/out" "" "[video]" "preset=4" "width=64" "height=48" \
+    "seconds=0.3" "fps=10" "points=0.02" >"$conf"
 
 step "starting the studio"
 "$binary" >"$work/quillon.log" 2>&1 &
@@ -57,10 +58,11 @@ for _ in $(seq 1 100); do
     sleep 0.2
 done
 [[ -n "$video" ]] || fail "Export Video wrote no $work/out/henon.mp4"
-"$render" --figure Henon --param a=1.4 --param b=0.3 --frame 1024x768 --size 64x48 --style density \
-    --points 20000 --tone log --palette ember --seconds 0.3 --fps 10 --video "$work/command.mp4" -q ||
-    fail "quillon-render could not make the video of the dialog's command"
-cmp -s "$video" "$work/command.mp4" || fail "the exported video differs from the command line's"
+# The video holds the whole view at its own shape: it tells that view, and
+# quillon-render makes it again from what it tells.
+grep -qa 'quillon:zoom' "$video" || fail "the video does not tell the view it holds"
+"$render" --replay "$video" --video "$work/command.mp4" -q || fail "quillon-render could not make the video again"
+cmp -s "$video" "$work/command.mp4" || fail "the exported video differs from the one quillon-render makes of it"
 
 step "zooming in with the wheel, then keeping the picture"
 xdotool mousemove --window "$W" 800 350 click 4 click 4 click 4

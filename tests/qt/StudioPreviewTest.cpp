@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -25,8 +26,10 @@
 #include "render/engine/Render.h"
 #include "render/image/PngFile.h"
 #include "studio/controller/PreviewWorker.h"
+#include "studio/model/ExportFraming.h"
 #include "studio/model/StudioModel.h"
 #include "studio/widgets/ExportDialog.h"
+#include "studio/widgets/LookPanel.h"
 #include "studio/widgets/MainWindow.h"
 #include "studio/widgets/PreviewCanvas.h"
 #include "studio/widgets/VideoExportDialog.h"
@@ -224,7 +227,8 @@ TEST(StudioExport, EverySizeIsFramedAsQuillonRenderFramesIt)
 {
     StudioModel model;
     model.setView(View{0.2, 0.1, 2});
-    ExportDialog dialog(model);
+    // A preview of Full HD's shape: that preset shows the view as it is.
+    ExportDialog dialog(model, {QSize(960, 540), {}});
     auto* preset = dialog.findChild<QComboBox*>("preset");
     auto* width = dialog.findChild<QSpinBox*>("width");
     auto* height = dialog.findChild<QSpinBox*>("height");
@@ -232,9 +236,9 @@ TEST(StudioExport, EverySizeIsFramedAsQuillonRenderFramesIt)
     auto* command = dialog.findChild<QPlainTextEdit*>("command");
     ASSERT_TRUE(preset && width && height && path && command);
     path->setText("/tmp/poster.png");
-    const int custom = static_cast<int>(sizePresets().size());
-    const SizeCase cases[] = {{0, 1920, 1080}, {1, 3840, 2160}, {2, 3508, 2480}, {3, 4961, 3508},
-                              {4, 7016, 4961}, {custom, 500, 700}};
+    const int custom = static_cast<int>(sizePresets().size()) + 1;
+    const SizeCase cases[] = {{0, 960, 540},    {1, 1920, 1080}, {2, 3840, 2160}, {3, 3508, 2480},
+                              {4, 4961, 3508}, {5, 7016, 4961}, {custom, 500, 700}};
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.width);
         preset->setCurrentIndex(c.preset);
@@ -246,6 +250,8 @@ TEST(StudioExport, EverySizeIsFramedAsQuillonRenderFramesIt)
         EXPECT_EQ(s.request.framing.width, c.width);
         EXPECT_EQ(s.request.framing.height, c.height);
         EXPECT_EQ(s.request.framing.frameWidth, 1024);
+        // None is wider than the view: its width fills them all, at its zoom,
+        // and the taller ones add picture above and below.
         EXPECT_EQ(s.request.view, model.settings().request.view);
         EXPECT_EQ(command->toPlainText().toStdString(), commandLineText(argumentsOf(dialog.job())));
         EXPECT_EQ(dialog.job().path, "/tmp/poster.png");
@@ -259,8 +265,8 @@ TEST(StudioExport, AQualityGoalSetsThePoints)
     testing::InTempDirectory here;
     QSettings().clear();
     StudioModel model;
-    ExportDialog dialog(model);
-    dialog.findChild<QComboBox*>("preset")->setCurrentIndex(0);
+    ExportDialog dialog(model, {QSize(640, 480), {}});
+    dialog.findChild<QComboBox*>("preset")->setCurrentIndex(1);
     dialog.findChild<QDoubleSpinBox*>("quality")->setValue(100);
     dialog.findChild<QCheckBox*>("byQuality")->setChecked(true);
     dialog.setLitShare(0.25);
@@ -347,7 +353,7 @@ TEST(StudioExport, TheVideoDialogShowsTheCommandOfTheVideoItMakes)
         SCOPED_TRACE(c.name);
         StudioModel model;  // Henon, a = 1.4, b = 0.3
         model.setView(View{0.2, 0.1, 2});
-        VideoExportDialog dialog(model);
+        VideoExportDialog dialog(model, {QSize(64, 48), {}});
         field<QComboBox>(dialog, "preset")->setCurrentIndex(field<QComboBox>(dialog, "preset")->count() - 1);
         field<QSpinBox>(dialog, "width")->setValue(64);
         field<QSpinBox>(dialog, "height")->setValue(48);
@@ -377,7 +383,7 @@ TEST(StudioWindow, OpensPicturesTheProgramsWroteAsTheyWereMade)
     testing::InTempDirectory here;
     QSettings().clear();  // a first start
     MainWindow window;
-    EXPECT_EQ(window.model().figure().name, "Henon");
+    EXPECT_EQ(window.model().figure().name, "Lorenz Orbits (XZ)");
     const OpenCase cases[] = {
         {"a figure at its defaults", "Lozi", {}, std::nullopt, "log", "ember"},
         {"parameters, a view and a look", "Hopalong", {"a=0.4", "b=1.1"}, View{0.5, -1, 4}, "flame", "viridis"},
@@ -402,6 +408,65 @@ TEST(StudioWindow, OpensPicturesTheProgramsWroteAsTheyWereMade)
     }
     ASSERT_TRUE(window.openCaption("Henon      a = 1.2   b = 0.25"));
     EXPECT_EQ(window.model().settings().request.choice.values, (std::vector<double>{1.2, 0.25}));
+}
+
+// The preview's size is the export's first, and the dialog draws the
+// export's frame with the view inside it.
+TEST(StudioExport, SameAsViewLeadsAndTheFrameIsDrawn)
+{
+    testing::InTempDirectory here;
+    QSettings().clear();
+    StudioModel model;
+    ExportDialog dialog(model, {QSize(801, 600), {}});
+    auto* preset = dialog.findChild<QComboBox*>("preset");
+    ASSERT_TRUE(preset);
+    EXPECT_EQ(preset->currentIndex(), 0);
+    EXPECT_EQ(preset->itemText(0), "Same as view");
+    EXPECT_EQ(dialog.settings().request.framing.width, 801);
+    EXPECT_EQ(dialog.settings().request.view, model.settings().request.view);
+    auto* words = dialog.findChild<QLabel*>("exportFrameWords");
+    ASSERT_TRUE(words && dialog.findChild<QWidget*>("exportFrame"));
+    EXPECT_EQ(words->text(), "The export shows the view as it is.");
+    preset->setCurrentIndex(1);  // Full HD, wider than the view
+    EXPECT_NE(words->text().indexOf("left and right"), -1);
+    ASSERT_TRUE(dialog.settings().request.view);
+    // A video's sides are even: the view's size is rounded down.
+    VideoExportDialog video(model, {QSize(801, 601), {}});
+    EXPECT_EQ(video.settings().request.framing.width, 800);
+    EXPECT_EQ(video.settings().request.framing.height, 600);
+}
+
+// The look's controls follow the style: greyed for classic, back for density;
+// Enter in the filter takes the first figure it shows.
+TEST(StudioWindow, ControlsFollowTheStyleAndTheFilterTakesItsFirstMatch)
+{
+    testing::InTempDirectory here;
+    QSettings().clear();
+    MainWindow window;
+    auto* style = window.findChild<QComboBox*>("style");
+    auto* palette = window.findChild<QComboBox*>("palette");
+    ASSERT_TRUE(style && palette);
+    const std::vector<std::pair<const char*, bool>> steps = {{"density", true}, {"classic", false}, {"density", true}};
+    for (const auto& [name, enabled] : steps) {
+        SCOPED_TRACE(name);
+        style->setCurrentIndex(style->findData(name));
+        EXPECT_EQ(palette->isEnabled(), enabled);
+        int controls = 0;
+        for (QDoubleSpinBox* control : window.findChildren<QDoubleSpinBox*>())
+            if (control->objectName().startsWith("tone-")) {
+                ++controls;
+                EXPECT_EQ(control->isEnabled(), enabled) << control->objectName().toStdString();
+            }
+        EXPECT_EQ(controls, 6);
+        // Each control's slider beside it follows too.
+        for (QSlider* slider : window.findChild<LookPanel*>()->findChildren<QSlider*>())
+            EXPECT_EQ(slider->isEnabled(), enabled);
+    }
+    auto* filter = window.findChild<QLineEdit*>("figureFilter");
+    ASSERT_TRUE(filter);
+    filter->setText("hopa");
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(window.model().figure().name, "Hopalong");
 }
 
 TEST(StudioWindow, OpensDrawingInDevicePixels)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "render/kinds/OrbitColouring.h"
 #include "render/kinds/View.h"
 #include "studio/model/PlaceHistory.h"
 #include "studio/model/StudioModel.h"
@@ -93,6 +94,49 @@ TEST(StudioModel, ANewToneBringsItsOwnControls)
     EXPECT_EQ(model.settings().look.controls, ToneControls::defaultsFor(render::ToneCurve::Flame));
     model.setTone("eq");
     EXPECT_EQ(model.settings().look.controls, ToneControls::defaultsFor(render::ToneCurve::Equalized));
+}
+
+TEST(StudioModel, EachToneKeepsItsTweaksWhileTheStudioRuns)
+{
+    StudioModel model;
+    ToneControls logTweaked = model.settings().look.controls;
+    logTweaked.exposure = 1.5;
+    model.setControls(logTweaked);
+    model.setTone("flame");
+    ToneControls flameTweaked = ToneControls::defaultsFor(render::ToneCurve::Flame);
+    EXPECT_EQ(model.settings().look.controls, flameTweaked);  // a first visit: its defaults
+    flameTweaked.gamma = 2.5;
+    model.setControls(flameTweaked);
+    model.setTone("log");
+    EXPECT_EQ(model.settings().look.controls, logTweaked);
+    model.setTone("eq");
+    EXPECT_EQ(model.settings().look.controls, ToneControls::defaultsFor(render::ToneCurve::Equalized));
+    model.setTone("flame");
+    EXPECT_EQ(model.settings().look.controls, flameTweaked);
+}
+
+TEST(StudioModel, AColourTakesItsOwnPaletteAndAngleOneThatGoesRound)
+{
+    struct Case {
+        const char* palette;  // before, coloured by density
+        OrbitColour colour;
+        const char* expected;
+        const char* densityAgain;  // the colour's own palette goes back to density's; one chosen stays
+    };
+    const Case cases[] = {
+        {"ember", OrbitColour::Angle, kAnglePalette, "ember"},    {"magma", OrbitColour::Angle, kAnglePalette, "ember"},
+        {"twilight", OrbitColour::Angle, "twilight", "ember"},    {"ember", OrbitColour::Turn, kValuePalette, "ember"},
+        {"magma", OrbitColour::Turn, "magma", "magma"},           {"ember", OrbitColour::Speed, kValuePalette, "ember"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.palette) + " " + render::orbitColourName(c.colour));
+        StudioModel model;
+        model.setPalette(c.palette);
+        model.setColour(c.colour);
+        EXPECT_EQ(model.settings().look.palette.name(), c.expected);
+        model.setColour(OrbitColour::None);
+        EXPECT_EQ(model.settings().look.palette.name(), c.densityAgain);
+    }
 }
 
 TEST(StudioModel, ColourTheDiagramCannotTakeIsRefusedAndAnotherFigureFallsBack)

@@ -4,6 +4,8 @@
 // first, once each, ten at most.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QSettings>
 #include <QVariantList>
 
@@ -31,9 +33,9 @@ TEST(StudioSettings, ReadsTheModelAsItWasKept)
     edited.setSeed(77);
     edited.setStyle(Style::Classic);
     edited.setTone("flame");
-    edited.setPalette("viridis");
     edited.setBackground("navy");
     edited.setColour(OrbitColour::Angle);
+    edited.setPalette("viridis");  // chosen after the angle, which took a palette that goes round
     ToneControls controls = edited.settings().look.controls;
     controls.gamma = 2.5;
     edited.setControls(controls);
@@ -41,8 +43,10 @@ TEST(StudioSettings, ReadsTheModelAsItWasKept)
     const ReadCase cases[] = {
         {"a first start", [] {},
          [](const StudioModel& m) {
-             const StudioModel fresh;
-             EXPECT_EQ(m.figure().name, "Henon");
+             // A flow that fills its frame, at its defaults.
+             StudioModel fresh;
+             fresh.setFigure(findFigure("Lorenz Orbits (XZ)"));
+             EXPECT_EQ(m.figure().name, "Lorenz Orbits (XZ)");
              EXPECT_EQ(m.place(), fresh.place());
              EXPECT_EQ(m.settings().request.seed, 1u);
              EXPECT_EQ(std::string(toneCurveName(m.settings().look.tone)), "log");
@@ -110,6 +114,21 @@ TEST(StudioSettings, RecentFilesComeNewestFirstOnceEachTenAtMost)
                                   "/pictures/9.png",  "/pictures/8.png",  "/pictures/7.png",  "/pictures/6.png",
                                   "/pictures/4.png",  "/pictures/3.png"};
     EXPECT_EQ(settings.recentFiles(), expected);
+}
+
+// Open starts where a file was last opened through it, never in the kept
+// pictures' folder (opened from the strip, they do not count).
+TEST(StudioSettings, OpenStartsWhereTheLastFileWasOpened)
+{
+    QSettings().clear();
+    StudioSettings settings;
+    const QString first = settings.openFolder();
+    EXPECT_NE(first, StudioSettings::keptFolder());
+    EXPECT_TRUE(QDir(first).exists()) << first.toStdString();
+    settings.addRecentFile(StudioSettings::keptFolder() + "/kept-1.png");
+    EXPECT_EQ(settings.openFolder(), first);
+    settings.setOpenFolder("/pictures/attractors");
+    EXPECT_EQ(settings.openFolder(), "/pictures/attractors");
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ private:
         grid.cosSums = into.cosines.empty() ? nullptr : into.cosines.data();
         grid.sinSums = into.sines.empty() ? nullptr : into.sines.data();
         setColour(grid, counter_.request_.colour, counter_.request_.range, orbitLength_,
-                  counter_.orbits_->mapCount());
+                  counter_.orbits_->mapCount(), counter_.request_.turnInRange);
         uint64_t inLocal = 0;
         uint64_t snapshotEpoch = 0;
         CountLane lanes[kMaxLanes];

@@ -105,7 +105,8 @@ struct CountRequest {
     int threads = 1;
     int plan = kGrowingPlan;
     OrbitColour colour = OrbitColour::None;
-    ColourRange range;  // the speeds the colour spans, for OrbitColour::Speed
+    ColourRange range;  // the values the colour spans, for OrbitColour::Speed (and Turn in range)
+    bool turnInRange = false;  // Turn: in `range`, else from 0 to pi as before ranges were kept
     // Only these rows are counted and held (a band of a picture too large to
     // hold at once; its orbits run whole all the same). None: every row.
     std::optional<RowBand> band;

@@ -35,6 +35,7 @@ CountRequest countRequest(const RenderSettings& s, std::optional<RowBand> band)
             .plan = r.plan,
             .colour = s.look.colour,
             .range = s.look.colourRange.value_or(ColourRange{}),
+            .turnInRange = s.look.colour == OrbitColour::Turn && s.look.colourRange.has_value(),
             .band = band};
 }
 

@@ -30,8 +30,9 @@ class HeadlessPlatform;
 struct FigureChoice;
 struct RenderFigure;
 
-// The speeds that span a picture's colours: the distance between a point and
-// the one before, on the window's canvas.
+// The values that span a picture's colours: for speed the distance between
+// a point and the one before, on the window's canvas; for turn the angle
+// between a step and the one before.
 struct ColourRange {
     double low = 0, high = 1;
     bool operator==(const ColourRange&) const = default;
@@ -133,10 +134,12 @@ public:
 
     // Where the figure's coordinates land on the window's canvas.
     virtual FigurePlane plane(const FigureChoice& choice, const Framing& framing) const = 0;
-    // Points of the figure (u, v) that a picture framing it whole shows:
-    // its first orbit's, followed as far as a picture of `orbitPoints` goes.
+    // Points of the figure (u, v) that a picture framing it whole shows: of
+    // its first orbit, followed as far as a picture of `orbitPoints` goes, and
+    // of others of its `orbits` (orbits that start apart may lie apart, as a
+    // quasi-periodic figure's rings do).
     virtual std::vector<std::pair<double, double>> framingPoints(const FigureChoice& choice, uint32_t seed,
-                                                                 uint64_t orbitPoints) const = 0;
+                                                                 uint64_t orbitPoints, uint64_t orbits) const = 0;
     // The most points so many passes draw (only where it has passes).
     virtual uint64_t pointsOfPasses(uint64_t passes) const = 0;
 
@@ -146,6 +149,10 @@ public:
     // by speed whose orbits are `orbitPoints` long.
     virtual ColourRange speedRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
                                    const FigurePlane& plane) const = 0;
+    // The turns (radians, 0 to pi) that span the colours of a picture
+    // coloured by turn (only where it may be coloured so).
+    virtual ColourRange turnRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
+                                  const FigurePlane& plane) const = 0;
 
     // The first orbit of a picture with the pass colours' seed (only where
     // it can be followed).

@@ -11,6 +11,7 @@
 #include "render/kinds/FigureOrbit.h"
 #include "render/kinds/HeadlessPlatform.h"
 #include "render/kinds/OrbitPlan.h"
+#include "render/kinds/OrbitPlan.h"
 
 namespace quillon::render {
 
@@ -19,6 +20,8 @@ namespace {
 // The points of an orbit looked at to frame or colour it: past the way in,
 // every so many, up to a few hundred thousand.
 constexpr uint64_t kSettle = 1000, kSample = 200'000;
+// Framing follows so many of a picture's orbits at most.
+constexpr uint64_t kFramingOrbits = 8;
 
 // Calls look(orbit) at every sampled point of the picture's first orbit.
 template <typename Looker>
@@ -35,6 +38,21 @@ void sampleOrbit(FigureOrbit orbit, uint64_t orbitPoints, Looker&& look)
 // The range spans at least this much of the canvas, so that an orbit that
 // barely moves does not turn its rounding into colours.
 constexpr double kLeastSpan = 1e-6;
+
+// From the 1st to the 99th hundredth of the values, so that a few leaps do
+// not wash the others out.
+ColourRange middleRange(std::vector<double>& values)
+{
+    if (values.empty())
+        return {};
+    const auto at = [&](double part) {
+        const auto k = static_cast<std::ptrdiff_t>(part * static_cast<double>(values.size() - 1));
+        std::nth_element(values.begin(), values.begin() + k, values.end());
+        return values[static_cast<size_t>(k)];
+    };
+    const double low = at(0.01), high = at(0.99);
+    return {low, std::max(high, low + kLeastSpan)};
+}
 
 // The points of a picture dealt to the orbits of its plan.
 class MapCounting final : public OrbitCounting {
@@ -190,14 +208,30 @@ FigurePlane MapKind::plane(const FigureChoice&, const Framing& framing) const
 }
 
 std::vector<std::pair<double, double>> MapKind::framingPoints(const FigureChoice& choice, uint32_t seed,
-                                                              uint64_t orbitPoints) const
+                                                              uint64_t orbitPoints, uint64_t orbits) const
 {
-    // An orbit that wanders on goes as far in the picture as its orbits are long.
+    // An orbit that wanders on goes as far in the picture as its orbits are
+    // long. The first orbit is followed, and a few more across the plan
+    // (the last among them), each started as the counting starts it.
     std::vector<std::pair<double, double>> points;
-    sampleOrbit(orbit(choice, seed), orbitPoints, [&](const FigureOrbit& o, bool sampled) {
-        if (sampled)
-            points.emplace_back(o.u(), o.v());
-    });
+    const uint64_t followed = std::clamp<uint64_t>(orbits, 1, kFramingOrbits);
+    for (uint64_t n = 0; n < followed; ++n) {
+        const uint64_t k = followed > 1 ? shareOf(n, orbits - 1, followed - 1) : 0;
+        FigureOrbit o = orbit(choice, seed);
+        if (k > 0) {
+            Orbit start = figureStart(choice, seed).orbit;
+            start.rnd.reseed(orbitSeed(choice.randomSeed.value_or(seed), k));
+            o = FigureOrbit(row_, start);
+            FigureOrbit::State state = o.state();
+            state[0] += orbitNudge(k);
+            state[1] += orbitNudge(k);
+            o.setState(state);
+        }
+        sampleOrbit(o, orbitPoints, [&](const FigureOrbit& at, bool sampled) {
+            if (sampled)
+                points.emplace_back(at.u(), at.v());
+        });
+    }
     return points;
 }
 
@@ -222,15 +256,28 @@ ColourRange MapKind::speedRange(const FigureChoice& choice, uint32_t seed, uint6
         if (sampled && std::isfinite(d))
             speeds.push_back(d);
     });
-    if (speeds.empty())
-        return {};
-    const auto at = [&](double part) {
-        const auto k = static_cast<std::ptrdiff_t>(part * static_cast<double>(speeds.size() - 1));
-        std::nth_element(speeds.begin(), speeds.begin() + k, speeds.end());
-        return speeds[static_cast<size_t>(k)];
-    };
-    const double low = at(0.01), high = at(0.99);
-    return {low, std::max(high, low + kLeastSpan)};
+    return middleRange(speeds);
+}
+
+ColourRange MapKind::turnRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
+                               const FigurePlane& plane) const
+{
+    std::vector<double> turns;
+    double lastU = 0, lastV = 0, lastDx = 0, lastDy = 0;
+    int seen = 0;
+    sampleOrbit(orbit(choice, seed), orbitPoints, [&](const FigureOrbit& o, bool sampled) {
+        // As the counting measures it: the angle between this step and the last.
+        const double dx = (o.u() - lastU) * plane.canvas.kx, dy = (o.v() - lastV) * plane.canvas.ky;
+        const double turn = std::fabs(std::atan2(lastDx * dy - lastDy * dx, lastDx * dx + lastDy * dy));
+        if (sampled && seen > 1 && std::isfinite(turn))
+            turns.push_back(turn);
+        lastU = o.u();
+        lastV = o.v();
+        lastDx = dx;
+        lastDy = dy;
+        seen = std::min(seen + 1, 2);
+    });
+    return middleRange(turns);
 }
 
 FigureOrbit MapKind::orbit(const FigureChoice& choice, uint32_t seed) const

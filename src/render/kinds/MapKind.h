@@ -20,9 +20,11 @@ public:
     std::vector<double> drawnValues(const Orbit& orbit) const override;
     FigurePlane plane(const FigureChoice& choice, const Framing& framing) const override;
     std::vector<std::pair<double, double>> framingPoints(const FigureChoice& choice, uint32_t seed,
-                                                         uint64_t orbitPoints) const override;
+                                                         uint64_t orbitPoints, uint64_t orbits) const override;
     uint64_t pointsOfPasses(uint64_t passes) const override;
     void checkColour(OrbitColour) const override {}
+    ColourRange turnRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
+                          const FigurePlane& plane) const override;
     ColourRange speedRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
                            const FigurePlane& plane) const override;
     FigureOrbit orbit(const FigureChoice& choice, uint32_t seed) const override;

@@ -56,9 +56,16 @@ ColourRange speedRange(const FigureChoice& choice, uint32_t seed, uint64_t orbit
     return choice.figure->kindOf().speedRange(choice, seed, orbitPoints, plane);
 }
 
-void setColour(HitGrid& grid, OrbitColour colour, const ColourRange& range, uint64_t orbitLength, int16_t mapCount)
+ColourRange turnRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints, const FigurePlane& plane)
+{
+    return choice.figure->kindOf().turnRange(choice, seed, orbitPoints, plane);
+}
+
+void setColour(HitGrid& grid, OrbitColour colour, const ColourRange& range, uint64_t orbitLength, int16_t mapCount,
+               bool turnInRange)
 {
     grid.colour = colour;
+    grid.turnInRange = colour == OrbitColour::Turn && turnInRange;
     grid.low = range.low;
     grid.scale = range.high > range.low ? 1 / (range.high - range.low) : 0;
     grid.ageScale = orbitLength > 1 ? 1 / static_cast<double>(orbitLength - 1) : 0;

@@ -27,8 +27,14 @@ void checkColourFor(const FigureChoice& choice, OrbitColour colour);
 // others out.
 ColourRange speedRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints, const FigurePlane& plane);
 
+// The turns of the picture's first orbit, from the 1st to the 99th hundredth:
+// a flow turns little at each step, a map's points leap about.
+ColourRange turnRange(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints, const FigurePlane& plane);
+
 // The grid's colour parameters for a count of the mode with that range and
-// orbits of that length.
-void setColour(HitGrid& grid, OrbitColour colour, const ColourRange& range, uint64_t orbitLength, int16_t mapCount);
+// orbits of that length; a turn is seen in the range where `turnInRange`,
+// else from 0 to pi (as pictures were made before their turns had a range).
+void setColour(HitGrid& grid, OrbitColour colour, const ColourRange& range, uint64_t orbitLength, int16_t mapCount,
+               bool turnInRange = false);
 
 }  // namespace quillon::render

@@ -248,7 +248,7 @@ FigurePlane SweepKind::plane(const FigureChoice& choice, const Framing&) const
 }
 
 std::vector<std::pair<double, double>> SweepKind::framingPoints(const FigureChoice& choice, uint32_t,
-                                                                uint64_t) const
+                                                                uint64_t, uint64_t) const
 {
     // The sweep covers r from its start to 4 and values from 0 to 1.
     return {{static_cast<float>(choice.values.at(0)), 0.0}, {4.0, 1.0}};
@@ -278,6 +278,11 @@ void SweepKind::checkColour(OrbitColour colour) const
 ColourRange SweepKind::speedRange(const FigureChoice&, uint32_t, uint64_t, const FigurePlane& plane) const
 {
     return {0, -plane.canvas.ky};  // a column's values from 0 to 1, on the canvas
+}
+
+ColourRange SweepKind::turnRange(const FigureChoice&, uint32_t, uint64_t, const FigurePlane&) const
+{
+    throw std::logic_error("the bifurcation diagram is not coloured by turn");
 }
 
 FigureOrbit SweepKind::orbit(const FigureChoice&, uint32_t) const { throw UsageError(*cannot(Ability::Orbit)); }

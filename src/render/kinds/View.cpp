@@ -10,10 +10,14 @@ namespace quillon::render {
 
 namespace {
 
-// Of the orbit's points, this part is left out on each side when fitting, so
-// that a few far points (the way in to the attractor) do not shrink it.
+// Of the orbit's points, this part on each side is the figure's core, which
+// a fit always frames; points beyond the core are framed too (a figure's
+// sparse tips) within kFitReach of the core's extent beyond it, while points
+// further out (an orbit that wanders off) are left out, so that they do not
+// shrink the figure.
 constexpr double kFitTail = 0.001;
-constexpr double kFitMargin = 0.06;  // of the framed extent, on each side
+constexpr double kFitReach = 0.5;
+constexpr double kFitMargin = 0.05;  // of the framed extent, on each side
 
 // Zooms beyond this leave too few bits of a Double between pixels.
 constexpr double kMaxZoom = 1e12;
@@ -23,6 +27,22 @@ double quantile(std::vector<double>& values, double part)
     const auto k = static_cast<size_t>(part * static_cast<double>(values.size() - 1) + 0.5);
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
     return values[k];
+}
+
+// The extent a fit frames of the values: the core and the values within
+// reach of it.
+std::pair<double, double> reachOf(std::vector<double>& values)
+{
+    const double low = quantile(values, kFitTail), high = quantile(values, 1 - kFitTail);
+    const double reach = (high - low) * kFitReach;
+    double least = low, most = high;
+    for (const double value : values) {
+        if (value < least && value >= low - reach)
+            least = value;
+        if (value > most && value <= high + reach)
+            most = value;
+    }
+    return {least, most};
 }
 
 }  // namespace
@@ -91,8 +111,8 @@ View fitView(const std::vector<std::pair<double, double>>& points, const FigureP
     }
     if (xs.size() < 2)
         throw UsageError("the orbit has no finite points to frame");
-    const double left = quantile(xs, kFitTail), right = quantile(xs, 1 - kFitTail);
-    const double top = quantile(ys, kFitTail), bottom = quantile(ys, 1 - kFitTail);
+    const auto [left, right] = reachOf(xs);
+    const auto [top, bottom] = reachOf(ys);
     const double width = (right - left) * (1 + 2 * kFitMargin);
     const double height = (bottom - top) * (1 + 2 * kFitMargin);
     if (!(width > 0) && !(height > 0))

@@ -97,8 +97,10 @@ void colourFromOptions(RenderSettings& s, const GivenOptions& o)
     if (!colour)
         throw UsageError("--colour-by \"" + o.text("--colour-by") +
                          "\" is none of density, speed, angle, turn, map and age");
-    if (*colour != s.look.colour)
+    if (*colour != s.look.colour) {
         s.look.colourRange.reset();
+        s.look.turnInRange = true;
+    }
     s.look.colour = *colour;
     if (!o.given("--palette") && *colour != OrbitColour::None)
         s.look.palette = PaletteSetting::given(defaultPalette(*colour));
@@ -114,6 +116,8 @@ void colourFromText(RenderSettings& s, const TextValues& t)
             throw UsageError("the picture's quillon:colour-by \"" + t.need("colour-by") + "\" is unknown");
         s.look.colour = *colour;
     }
+    // A picture coloured by turn that tells no range was made before turns had one.
+    s.look.turnInRange = t.has("colour-range");
     if (t.has("colour-range")) {
         const std::string& text = t.need("colour-range");
         const auto range = numberPair(text);
@@ -129,7 +133,7 @@ void colourToText(const RenderSettings& s, TextOut& out)
         return;
     if (s.look.colour != OrbitColour::None)
         out.add("colour-by", orbitColourName(s.look.colour));
-    if (s.look.colour == OrbitColour::Speed && s.look.colourRange)
+    if ((s.look.colour == OrbitColour::Speed || s.look.colour == OrbitColour::Turn) && s.look.colourRange)
         out.add("colour-range", pairText(s.look.colourRange->low, s.look.colourRange->high));
 }
 

@@ -79,17 +79,22 @@ void resolveFit(RenderSettings& s)
     if (!r.fit)
         return;
     r.fit = false;
-    const auto points = r.choice.figure->kindOf().framingPoints(r.choice, r.seed, orbitLength(r.plan, 0, r.points));
+    const auto points = r.choice.figure->kindOf().framingPoints(r.choice, r.seed, orbitLength(r.plan, 0, r.points),
+                                                                 orbitCount(r.plan, r.points));
     r.view = fitView(points, planeOf(r.choice, r.framing), r.framing);
 }
 
 void resolveColourRange(RenderSettings& s)
 {
     const Request& r = s.request;
-    if (r.style != Style::Density || s.look.colour != OrbitColour::Speed || s.look.colourRange)
+    if (r.style != Style::Density || s.look.colourRange)
         return;
-    s.look.colourRange =
-        speedRange(r.choice, r.seed, orbitLength(r.plan, 0, r.points), planeOf(r.choice, r.framing));
+    if (s.look.colour == OrbitColour::Speed)
+        s.look.colourRange =
+            speedRange(r.choice, r.seed, orbitLength(r.plan, 0, r.points), planeOf(r.choice, r.framing));
+    else if (s.look.colour == OrbitColour::Turn && s.look.turnInRange)
+        s.look.colourRange =
+            turnRange(r.choice, r.seed, orbitLength(r.plan, 0, r.points), planeOf(r.choice, r.framing));
 }
 
 void resolveSettings(RenderSettings& s)

@@ -99,7 +99,10 @@ struct Look {
     ToneCurve tone = ToneCurve::Log;
     ToneControls controls;  // the tone's defaults unless asked otherwise (ToneControls::defaultsFor)
     OrbitColour colour = OrbitColour::None;  // what the colour follows besides the count
-    std::optional<ColourRange> colourRange;  // the speeds it spans; found before counting when not given
+    std::optional<ColourRange> colourRange;  // the speeds or turns it spans; found before counting when not given
+    // A turn is seen in its orbit's range. Pictures made before turns had a
+    // range say none, and are coloured again as they were: turns 0 to pi.
+    bool turnInRange = true;
     PaletteSetting palette;
     ColourSetting background;
     int depth = 8;

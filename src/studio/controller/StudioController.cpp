@@ -64,8 +64,10 @@ void StudioController::start()
         emit message("Not taken from the last start: " + refused.join("; "), 10000);
     history_.record(model_.place());
     tellHistory();
-    askStats();
     restartPreview();
+    // The first picture is the figure framed whole, at the preview's shape
+    // once the window is shown; the statistics follow the fit.
+    QTimer::singleShot(0, this, [this] { fit(false); });
 }
 
 void StudioController::setFigure(const RenderFigure* figure)
@@ -104,7 +106,12 @@ void StudioController::setRandom()
     lookFor(true);
 }
 
-void StudioController::setStyle(Style style) { apply(model_.setStyle(style)); }
+void StudioController::setStyle(Style style)
+{
+    apply(model_.setStyle(style));
+    // The look's controls are for density only: they follow the style.
+    emit lookChanged();
+}
 
 void StudioController::setPalette(const std::string& palette) { apply(model_.setPalette(palette)); }
 
@@ -118,6 +125,7 @@ void StudioController::setColour(const QString& name)
 {
     try {
         apply(model_.setColour(*orbitColourNamed(name.toStdString())));
+        emit lookChanged();  // an angle may have brought a palette that goes round
     } catch (const UsageError& e) {
         emit failed("Colour by", QString::fromStdString(e.what()));
         emit lookChanged();

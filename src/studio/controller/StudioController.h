@@ -175,6 +175,8 @@ private:
     void showFrame(const PreviewFrame& frame);
     void showStatus();
     void askStats();
+    // Frames the orbit whole; a failure is told where asked (not as the studio starts).
+    void fit(bool tellFailure);
     void tellHistory();
     // Looks through random draws on every core: for an interesting one, or
     // for Random any that neither escapes nor leaves a few dots.

@@ -15,6 +15,7 @@
 #include "render/engine/Bands.h"
 #include "render/video/Video.h"
 #include "studio/controller/StudioController.h"
+#include "studio/model/ExportFraming.h"
 
 namespace quillon::studio {
 
@@ -61,7 +62,9 @@ void StudioController::askStats()
     });
 }
 
-void StudioController::fitView()
+void StudioController::fitView() { fit(true); }
+
+void StudioController::fit(bool tellFailure)
 {
     // Fitting follows the orbit: off the interface thread, like counting. It
     // cannot be stopped, and is short.
@@ -69,18 +72,28 @@ void StudioController::fitView()
     s.request.fit = true;
     jobs_.post(
         kStatsLane, Control(),
-        [this, s]() mutable {
+        [this, s, tellFailure]() mutable {
             QString error;
             try {
                 resolveFit(s);
             } catch (const std::exception& e) {
                 error = QString::fromStdString(e.what());
             }
-            later([this, s, error] {
-                if (!error.isEmpty())
-                    emit failed("Fit the Orbit", "The orbit cannot be framed: " + error);
-                else if (s.request.choice.figure == &model_.figure() && s.request.choice.values == model_.settings().request.choice.values)
+            later([this, s, error, tellFailure] {
+                if (!error.isEmpty()) {
+                    if (tellFailure)
+                        emit failed("Fit the Orbit", "The orbit cannot be framed: " + error);
+                } else if (s.request.choice.figure == &model_.figure() &&
+                           s.request.choice.values == model_.settings().request.choice.values &&
+                           (tellFailure || !model_.settings().request.view)) {
+                    // As the studio starts, a view the user chose meanwhile stays.
                     setView(s.request.view);
+                    return;  // the place settles and its statistics follow
+                }
+                // As the studio starts, the statistics wait for the fit: a
+                // newer job on their lane would drop it.
+                if (!tellFailure)
+                    askStats();
             });
         },
         false);
@@ -95,7 +108,9 @@ void StudioController::keepPicture()
     }
     const QString path =
         folder + "/kept-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".png";
-    RenderSettings s = model_.pictureSettings(framingOfSize(kKeptWidth, kKeptHeight), kKeptPoints, 1);
+    // A kept picture, like an export, holds the whole view.
+    RenderSettings s = exportSettings(model_, previewSettings().request.framing, framingOfSize(kKeptWidth, kKeptHeight),
+                                      kKeptPoints, 1);
     s.run.threads = coreCount();
     emit message("Keeping the picture…", 0);
     emit jobStarted(Job::Keep);
@@ -117,7 +132,9 @@ void StudioController::keepPicture()
                     return;
                 }
                 emit pictureKept(path);
-                emit message("Kept " + QFileInfo(path).fileName(), 3000);
+                emit message("Kept " + QFileInfo(path).fileName() + " in " +
+                                 QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                             5000);
             });
         },
         false);

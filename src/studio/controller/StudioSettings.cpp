@@ -31,11 +31,15 @@ namespace {
 const QString kPicture = "model/";
 const QString kStyle = "style";
 
-// Settings of an earlier version, one key each, read once.
+// The figure of a first start: a flow whose density shows its sheets, framed whole as the studio starts.
+const char* const kFirstFigure = "Lorenz Orbits (XZ)";
+
+// Settings of an earlier version, one key each, read once (at a first
+// start, none: the first figure at its defaults).
 QStringList readEarlierModel(QSettings& settings, StudioModel& model)
 {
     QStringList refused;
-    if (const RenderFigure* figure = findFigure(settings.value("figure", "Henon").toString().toStdString()))
+    if (const RenderFigure* figure = findFigure(settings.value("figure", kFirstFigure).toString().toStdString()))
         model.setFigure(figure);
     const QVariantList values = settings.value("values").toList();
     for (int k = 0; k < values.size(); ++k)
@@ -83,7 +87,8 @@ QStringList StudioSettings::readModel(StudioModel& model) const
         return readEarlierModel(settings, model);
     try {
         RenderSettings kept = settingsFrom(text);
-        kept.request.view.reset();  // a start shows the figure as its window frames it
+        kept.request.view.reset();  // a start frames the figure afresh
+        kept.look.turnInRange = true;  // the studio always sees turns in their range
         model.setPicture(kept);
     } catch (const UsageError& e) {
         return {QString::fromStdString(e.what())};
@@ -119,6 +124,15 @@ void StudioSettings::addRecentFile(const QString& path)
     recent.prepend(path);
     settings.setValue("recentFiles", recent.mid(0, kRecentFiles));
 }
+
+QString StudioSettings::openFolder() const
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString fallback = !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+    return QSettings().value("open/folder", fallback).toString();
+}
+
+void StudioSettings::setOpenFolder(const QString& folder) { QSettings().setValue("open/folder", folder); }
 
 QString StudioSettings::exportFolder() const
 {

@@ -54,6 +54,11 @@ public:
     QStringList recentFiles() const;
     void addRecentFile(const QString& path);
 
+    // Where Open starts: the folder of the file last opened through it, else
+    // the pictures folder (or home).
+    QString openFolder() const;
+    void setOpenFolder(const QString& folder);
+
     // The folder of the last export.
     QString exportFolder() const;
     PictureExportFields pictureExport() const;

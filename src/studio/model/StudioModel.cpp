@@ -120,6 +120,8 @@ Change StudioModel::setPicture(const RenderSettings& picture)
     settings_.look.background = picture.look.background;
     settings_.look.colour = picture.look.colour;
     settings_.look.colourRange.reset();
+    // An older picture's turns are shown as it was made.
+    settings_.look.turnInRange = picture.look.turnInRange;
     return Change::Recount;
 }
 
@@ -135,8 +137,10 @@ Change StudioModel::setTone(const std::string& tone)
     const auto curve = toneCurveNamed(tone);
     if (!curve || *curve == settings_.look.tone)
         return Change::None;
+    toneTweaks_[settings_.look.tone] = settings_.look.controls;
     settings_.look.tone = *curve;
-    settings_.look.controls = ToneControls::defaultsFor(*curve);
+    const auto kept = toneTweaks_.find(*curve);
+    settings_.look.controls = kept != toneTweaks_.end() ? kept->second : ToneControls::defaultsFor(*curve);
     return Change::Retone;
 }
 
@@ -168,8 +172,18 @@ Change StudioModel::setColour(OrbitColour colour)
     if (colour == settings_.look.colour)
         return Change::None;
     checkColourFor(settings_.request.choice, colour);
+    // A palette the user left as the colour's own follows the new colour, as
+    // on the command line: a dark end suits density, not a value that spans it.
+    const auto ownPalette = [](OrbitColour c) {
+        return c == OrbitColour::None ? Look{}.palette.name() : c == OrbitColour::Angle ? kAnglePalette : kValuePalette;
+    };
+    if (settings_.look.palette.name() == ownPalette(settings_.look.colour))
+        settings_.look.palette = PaletteSetting::given(ownPalette(colour));
+    if (colour == OrbitColour::Angle && !settings_.look.palette.palette().cyclic())
+        settings_.look.palette = PaletteSetting::given(kAnglePalette);
     settings_.look.colour = colour;
     settings_.look.colourRange.reset();
+    settings_.look.turnInRange = true;
     return Change::Recount;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,11 @@ struct Place {
 // The preview's point budget when none is asked for.
 inline constexpr uint64_t kPreviewPoints = 20'000'000;
 
+// The palette a colour by angle takes when the one shown does not go round,
+// and the one a colour by another value takes in place of density's own.
+inline constexpr const char* kAnglePalette = "twilight";
+inline constexpr const char* kValuePalette = "viridis";
+
 class StudioModel {
 public:
     StudioModel();
@@ -53,12 +59,16 @@ public:
     Change setPicture(const RenderSettings& picture);
 
     Change setStyle(render::Style style);
-    // A new tone brings its own controls' defaults.
+    // A new tone brings the controls it had when last left (while the studio
+    // runs), else its own defaults.
     Change setTone(const std::string& tone);
     Change setControls(const render::ToneControls& controls);
     Change setPalette(const std::string& palette);
     Change setBackground(const std::string& background);
-    // The sums counted differ by colour, so a new colour counts again.
+    // The sums counted differ by colour, so a new colour counts again. A
+    // palette left as the old colour's own becomes the new one's; a colour by
+    // angle, which goes round, takes a palette that goes round too when the
+    // palette shown does not.
     Change setColour(OrbitColour colour);
 
     // The view shown, made explicit: the window's framing at that framing
@@ -73,6 +83,7 @@ private:
     Change retoneIf(bool changed) const { return changed ? Change::Retone : Change::None; }
 
     RenderSettings settings_;
+    std::map<render::ToneCurve, render::ToneControls> toneTweaks_;  // each tone's controls as last left
 };
 
 // The settings as a file is made of them: a colour by speed gets the range of

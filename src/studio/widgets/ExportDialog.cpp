@@ -29,14 +29,15 @@ const std::vector<SizePreset>& sizePresets()
     return presets;
 }
 
-ExportDialog::ExportDialog(const StudioModel& model, QWidget* parent) : QDialog(parent), model_(model)
+ExportDialog::ExportDialog(const StudioModel& model, const ShownView& shown, QWidget* parent)
+    : QDialog(parent), model_(model)
 {
     setWindowTitle("Export Picture");
     // A density picture is made in bands where it does not fit the memory,
     // so it may be as large as a PNG file holds; a classic one is drawn whole.
     const bool density = model.settings().request.style == Style::Density;
     form_ = std::make_unique<ExportForm>(this, sizePresets(),
-                                         ExportForm::Sides{1, density ? kMaxPngSide : kMaxSide, 1, {}});
+                                         ExportForm::Sides{1, density ? kMaxPngSide : kMaxSide, 1, {}}, shown);
     ExportForm& f = *form_;
     f.points->setToolTip("The points counted: more give smoother tones and take longer");
     byQuality_ = new QCheckBox("Count to");

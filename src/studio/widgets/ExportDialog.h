@@ -17,13 +17,15 @@ class QDoubleSpinBox;
 
 namespace quillon::studio {
 
-// Screens, and paper at 300 dots an inch, landscape.
+// Screens, and paper at 300 dots an inch, landscape (after "Same as view").
 const std::vector<SizePreset>& sizePresets();
 
 class ExportDialog : public QDialog {
     Q_OBJECT
 public:
-    ExportDialog(const StudioModel& model, QWidget* parent = nullptr);
+    // `shown`: the preview as the dialog opens, whose size is the first
+    // size offered and whose view every size holds whole.
+    ExportDialog(const StudioModel& model, const ShownView& shown, QWidget* parent = nullptr);
     ~ExportDialog() override;
 
     // The picture asked for, and where it goes.

@@ -9,10 +9,14 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -21,6 +25,8 @@
 
 #include "render/jobs/Job.h"
 #include "studio/controller/StudioSettings.h"
+#include "studio/model/ExportFraming.h"
+#include "studio/widgets/FramePreview.h"
 
 namespace quillon::studio {
 
@@ -36,9 +42,17 @@ QString exportPathOf(const StudioModel& model, const QString& extension)
     return StudioSettings().exportFolder() + "/" + figure + extension;
 }
 
-ExportForm::ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const Sides& sides)
-    : form(new QFormLayout), dialog_(dialog), presets_(std::move(presets))
+ExportForm::ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const Sides& sides, const ShownView& shown)
+    : form(new QFormLayout), dialog_(dialog), shown_(shown)
 {
+    // The view's own size leads, rounded down to the step (videos have even sides).
+    const auto side = [&](int pixels) {
+        return std::clamp(pixels - pixels % std::max(1, sides.step), sides.least, sides.most);
+    };
+    if (!shown_.size.isValid() || shown_.size.isEmpty())
+        shown_.size = QSize(1024, 768);
+    presets_.push_back({"Same as view", side(shown_.size.width()), side(shown_.size.height())});
+    presets_.insert(presets_.end(), presets.begin(), presets.end());
     preset = new QComboBox;
     for (const SizePreset& p : presets_)
         preset->addItem(p.name);
@@ -61,6 +75,11 @@ ExportForm::ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const S
     supersampling->setToolTip("Samples a side counted for each pixel");
     file = new QLineEdit;
     // Named, so that tests and accessibility tools find them.
+    frame_ = new FramePreview(shown_.picture);
+    frameWords_ = new QLabel;
+    frameWords_->setWordWrap(true);
+    frame_->setObjectName("exportFrame");
+    frameWords_->setObjectName("exportFrameWords");
     preset->setObjectName("preset");
     width->setObjectName("width");
     height->setObjectName("height");
@@ -76,6 +95,27 @@ void ExportForm::addSizeRows()
     size->addWidget(height);
     form->addRow("Size", preset);
     form->addRow("", size);
+    // The drawing with its words beside it: one low row, for small screens.
+    auto* frameRow = new QHBoxLayout;
+    frameRow->addWidget(frame_);
+    frameRow->addWidget(frameWords_, 1);
+    form->addRow("Frame", frameRow);
+    for (QSpinBox* sideBox : {width, height})
+        QObject::connect(sideBox, &QSpinBox::valueChanged, dialog_, [this] { showFrame(); });
+    showFrame();
+}
+
+void ExportForm::showFrame()
+{
+    const render::Framing view = framingOfSize(shown_.size.width(), shown_.size.height());
+    const render::Framing exported = framingOfSize(width->value(), height->value());
+    // The choice matters only for a plane's origin, which the shares do not use.
+    const FrameInside inside = exportFrame(render::chooseFigure("Henon", {}), render::View{}, view, exported).shown;
+    frame_->setFrame(width->value(), height->value(), inside);
+    const bool whole = inside.width > 0.999 && inside.height > 0.999;
+    frameWords_->setText(whole ? QString("The export shows the view as it is.")
+                               : QString("The export shows the whole view (the dashed frame) and adds picture %1.")
+                                     .arg(inside.width < 0.999 ? "left and right" : "above and below"));
 }
 
 void ExportForm::finish(const QString& title, const QString& filter, const QStringList& extensions)
@@ -110,8 +150,22 @@ void ExportForm::finish(const QString& title, const QString& filter, const QStri
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons_->button(QDialogButtonBox::Ok)->setText("Export");
+    // The fields scroll where the screen is lower than they are tall; the
+    // buttons stay in sight.
+    auto* body = new QWidget;
+    body->setLayout(form);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int room = body->sizeHint().height();
+    if (const QScreen* screen = dialog_->screen())
+        room = std::min(room, screen->availableGeometry().height() - 2 * buttons_->sizeHint().height() - 40);
+    scroll->setMinimumHeight(std::max(room, 120));
+    scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     auto* layout = new QVBoxLayout(dialog_);
-    layout->addLayout(form);
+    layout->addWidget(scroll, 1);
     layout->addWidget(buttons_);
 }
 
@@ -157,8 +211,9 @@ void ExportForm::follow(const std::function<void()>& changed, const std::functio
 
 RenderSettings ExportForm::settings(const StudioModel& model) const
 {
-    return model.pictureSettings(framingOfSize(width->value(), height->value()),
-                                 static_cast<uint64_t>(std::llround(points->value() * 1e6)), supersampling->value());
+    return exportSettings(model, framingOfSize(shown_.size.width(), shown_.size.height()),
+                          framingOfSize(width->value(), height->value()),
+                          static_cast<uint64_t>(std::llround(points->value() * 1e6)), supersampling->value());
 }
 
 QString ExportForm::path() const { return file->text().trimmed(); }

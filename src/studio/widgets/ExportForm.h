@@ -3,6 +3,8 @@
 // that makes the same file, to copy, and the buttons.
 #pragma once
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,7 @@
 #include "studio/model/StudioModel.h"
 
 class QComboBox;
+class QLabel;
 class QDialog;
 class QDialogButtonBox;
 class QDoubleSpinBox;
@@ -33,6 +36,15 @@ struct SizePreset {
 // last export, the figure's name as a file's, the extension (".png").
 QString exportPathOf(const StudioModel& model, const QString& extension);
 
+class FramePreview;
+
+// What the preview shows as an export starts: its size in device pixels and
+// its latest picture.
+struct ShownView {
+    QSize size;
+    QImage picture;
+};
+
 // The fields of one dialog, made with the dialog as their parent.
 class ExportForm {
 public:
@@ -40,9 +52,11 @@ public:
         int least, most, step;
         QString tip;
     };
-    ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const Sides& sides);
+    // The first size is "Same as view", the preview's own (rounded down to the
+    // sides' step), then the presets and "Custom".
+    ExportForm(QDialog* dialog, std::vector<SizePreset> presets, const Sides& sides, const ShownView& shown);
 
-    // The size's rows (the preset, then the sides).
+    // The size's rows (the preset, the sides, and the export's frame over the view).
     void addSizeRows();
     // The file's row, the command's rows, the buttons and the dialog's layout.
     void finish(const QString& title, const QString& filter, const QStringList& extensions);
@@ -51,7 +65,8 @@ public:
     // Tells of every edit of the fields; Export keeps what `keep` keeps and accepts.
     void follow(const std::function<void()>& changed, const std::function<void()>& keep);
 
-    // The picture of the model at the size, points and supersampling asked.
+    // The picture of the model at the size, points and supersampling asked:
+    // all the view shows, and more around it where the shape differs.
     render::RenderSettings settings(const StudioModel& model) const;
     QString path() const;
     void showCommand(const std::vector<std::string>& arguments);
@@ -66,9 +81,13 @@ public:
 
 private:
     void presetChosen();
+    void showFrame();
 
     QDialog* dialog_;
     std::vector<SizePreset> presets_;
+    ShownView shown_;
+    FramePreview* frame_ = nullptr;
+    QLabel* frameWords_ = nullptr;
     QPlainTextEdit* command_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
     std::function<void()> changed_;

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "studio/controller/StudioController.h"
+#include "studio/widgets/SidePanel.h"
 
 namespace quillon::studio {
 
@@ -34,12 +35,21 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     filter_ = new QLineEdit;
     filter_->setPlaceholderText("Filter figures");
     filter_->setClearButtonEnabled(true);
+    filter_->setObjectName("figureFilter");
     figures_ = new QTreeWidget;
     figures_->setHeaderHidden(true);
-    figures_->setMinimumHeight(260);
+    // Room for a menu's figures, not for all: the filter finds the rest, and
+    // the look stays in sight below.
+    figures_->setMinimumHeight(150);
+    figures_->setMaximumHeight(190);
     layout->addWidget(filter_);
     layout->addWidget(figures_);
     connect(filter_, &QLineEdit::textChanged, this, &FigurePanel::filter);
+    // Enter takes the first figure the filter shows.
+    connect(filter_, &QLineEdit::returnPressed, this, [this] {
+        if (QTreeWidgetItem* first = firstShown())
+            figures_->setCurrentItem(first);
+    });
     // Edits have the controller as their context: a field's signal that comes
     // once the controller is gone (as the window goes) reaches nothing.
     connect(figures_, &QTreeWidget::currentItemChanged, controller_, [this](QTreeWidgetItem* item) {
@@ -104,6 +114,19 @@ void FigurePanel::filter(const QString& text)
     }
 }
 
+QTreeWidgetItem* FigurePanel::firstShown() const
+{
+    for (int m = 0; m < figures_->topLevelItemCount(); ++m) {
+        QTreeWidgetItem* menu = figures_->topLevelItem(m);
+        if (menu->isHidden())
+            continue;
+        for (int k = 0; k < menu->childCount(); ++k)
+            if (!menu->child(k)->isHidden())
+                return menu->child(k);
+    }
+    return nullptr;
+}
+
 void FigurePanel::fillFigureTree()
 {
     const QSignalBlocker block(figures_);
@@ -151,6 +174,7 @@ void FigurePanel::rebuildParameterEditors()
                                                             .arg(std::max(from, to)));
         editor.slider = new QSlider(Qt::Horizontal);
         for (QWidget* field : std::initializer_list<QWidget*>{editor.number, editor.slider}) {
+            SidePanel::narrow(field);
             field->setFocusPolicy(Qt::StrongFocus);
             if (wheelGuard_)
                 field->installEventFilter(wheelGuard_);
@@ -165,6 +189,10 @@ void FigurePanel::rebuildParameterEditors()
         rowLayout->addWidget(editor.number);
         rowLayout->addWidget(editor.slider);
         parameterForm_->addRow(QString::fromStdString(p.label), row);
+        // Tab goes from the figures to the parameters, then on to the seed and the look.
+        QWidget::setTabOrder(editors_.empty() ? static_cast<QWidget*>(figures_) : editors_.back().slider,
+                             editor.number);
+        QWidget::setTabOrder(editor.number, editor.slider);
         editors_.push_back(editor);
         connect(editor.number, &QDoubleSpinBox::valueChanged, controller_, [this, k](double value) {
             if (!syncing_)

@@ -17,6 +17,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace quillon::studio {
 
@@ -36,6 +37,7 @@ public:
 private:
     void fillFigureTree();
     void filter(const QString& text);
+    QTreeWidgetItem* firstShown() const;
     void rebuildParameterEditors();
 
     StudioController* controller_;

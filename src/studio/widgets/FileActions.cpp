@@ -44,14 +44,16 @@ bool FileActions::openPath(const QString& path)
 
 void FileActions::openFile()
 {
-    const QStringList recent = controller_->settings().recentFiles();
+    // Open starts where the user last opened a file through it: the kept
+    // pictures, opened from their strip, do not move it.
     const QString path = QFileDialog::getOpenFileName(
-        window_, "Open a picture, video, counts or caption file",
-        recent.isEmpty() ? QDir::homePath() : QFileInfo(recent[0]).path(),
+        window_, "Open a picture, video, counts or caption file", controller_->settings().openFolder(),
         "QUILLON's files (*.png *.mp4 *.webm *.exr *.txt);;Pictures (*.png);;Videos (*.mp4 *.webm);;"
         "Counts files (*.exr);;Caption files (*.txt);;All files (*)");
-    if (!path.isEmpty())
-        openPath(path);
+    if (path.isEmpty())
+        return;
+    controller_->settings().setOpenFolder(QFileInfo(path).absolutePath());
+    openPath(path);
 }
 
 void FileActions::pasteCaption() { controller_->pasteCaption(QApplication::clipboard()->text()); }
@@ -80,7 +82,7 @@ void FileActions::exportPicture()
 {
     if (!controller_->readyToExport("Export Picture"))
         return;
-    ExportDialog dialog(controller_->model(), window_);
+    ExportDialog dialog(controller_->model(), {canvas_->deviceSize(), canvas_->frame()}, window_);
     const PreviewFrame& last = controller_->lastFrame();
     if (!last.image.isNull() && last.litPixels > 0)
         dialog.setLitShare(static_cast<double>(last.litPixels) /
@@ -93,7 +95,7 @@ void FileActions::exportVideo()
 {
     if (!controller_->readyToExport("Export Video"))
         return;
-    VideoExportDialog dialog(controller_->model(), window_);
+    VideoExportDialog dialog(controller_->model(), {canvas_->deviceSize(), canvas_->frame()}, window_);
     if (dialog.exec() == QDialog::Accepted)
         controller_->startExport("Export Video", dialog.job());
 }

@@ -14,8 +14,8 @@ KeptStrip::KeptStrip(QWidget* parent) : QListWidget(parent)
     setViewMode(QListWidget::IconMode);
     setFlow(QListWidget::LeftToRight);
     setWrapping(false);
-    setIconSize(QSize(96, 72));
-    setFixedHeight(104);
+    setIconSize(QSize(80, 60));
+    setFixedHeight(84);
     setMovement(QListWidget::Static);
     setToolTip("Kept pictures: click one to show it again");
     connect(this, &QListWidget::itemClicked, this,

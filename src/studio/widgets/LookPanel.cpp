@@ -5,15 +5,67 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QSlider>
+
+#include <cmath>
 
 #include "render/kinds/OrbitColouring.h"
+#include "render/look/ColourSpace.h"
 #include "render/look/Palette.h"
 #include "studio/controller/StudioController.h"
 
 namespace quillon::studio {
 
 using namespace render;
+
+namespace {
+
+// A tone control's slider steps across its range.
+constexpr int kControlSteps = 200;
+const QSize kSwatch(72, 14);
+constexpr int kControlWidth = 84;
+
+// A control whose range spans many powers (brightness, gamma) slides by its
+// logarithm, so that the usual values are not crowded at one end.
+bool slidesByPowers(const ToneControlSpec& row) { return row.low > 0 && row.high / row.low >= 50; }
+
+double alongSlider(const ToneControlSpec& row, double value)
+{
+    if (slidesByPowers(row))
+        return std::log(std::max(value, row.low) / row.low) / std::log(row.high / row.low);
+    return (value - row.low) / (row.high - row.low);
+}
+
+double valueAlong(const ToneControlSpec& row, double along)
+{
+    if (slidesByPowers(row))
+        return row.low * std::pow(row.high / row.low, along);
+    return row.low + (row.high - row.low) * along;
+}
+
+}  // namespace
+
+QIcon LookPanel::swatch(const std::string& name, QSize size)
+{
+    const std::optional<Palette> palette = Palette::named(name);
+    if (!palette)
+        return {};
+    QImage strip(size, QImage::Format_RGB32);
+    for (int x = 0; x < size.width(); ++x) {
+        const LinearRgb c = palette->at(size.width() > 1 ? x / (size.width() - 1.0) : 0);
+        const auto byte = [](double linear) {
+            return static_cast<int>(std::lround(std::clamp(linearToSrgb(linear), 0.0, 1.0) * 255));
+        };
+        const QRgb rgb = qRgb(byte(c.r), byte(c.g), byte(c.b));
+        for (int y = 0; y < size.height(); ++y)
+            strip.setPixel(x, y, rgb);
+    }
+    return QIcon(QPixmap::fromImage(strip));
+}
 
 LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     : QGroupBox("Look", parent), controller_(controller)
@@ -23,8 +75,12 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     style_->addItem("Density", "density");
     style_->addItem("Classic", "classic");
     palette_ = new QComboBox;
-    for (const std::string& name : Palette::names())
-        palette_->addItem(QString::fromStdString(name), QString::fromStdString(name));
+    palette_->setIconSize(kSwatch);
+    for (const std::string& name : Palette::names()) {
+        palette_->addItem(swatch(name, kSwatch), QString::fromStdString(name), QString::fromStdString(name));
+        palette_->setItemData(palette_->count() - 1, QString::fromStdString(Palette::named(name)->description()),
+                              Qt::ToolTipRole);
+    }
     tone_ = new QComboBox;
     tone_->addItem("Log", "log");
     tone_->addItem("Equalised", "eq");
@@ -34,6 +90,10 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
         colourBy_->addItem(QString::fromStdString(name), QString::fromStdString(name));
     background_ = new QLineEdit;
     background_->setToolTip("#rrggbb or a colour's name");
+    style_->setObjectName("style");
+    palette_->setObjectName("palette");
+    tone_->setObjectName("tone");
+    colourBy_->setObjectName("colourBy");
     form->addRow("Style", style_);
     form->addRow("Palette", palette_);
     form->addRow("Tone", tone_);
@@ -45,11 +105,27 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
         spin->setRange(row.low, row.high);
         spin->setDecimals(3);
         spin->setSingleStep(row.step);
-        form->addRow(row.label, spin);
+        spin->setToolTip(row.help);
+        spin->setFixedWidth(kControlWidth);  // the sliders line up
+        spin->setObjectName(QString("tone-") + row.key);
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setRange(0, kControlSteps);
+        slider->setToolTip(row.help);
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(slider, 1);
+        line->addWidget(spin);
+        form->addRow(row.label, line);
         controls_.push_back(spin);
+        controlSliders_.push_back(slider);
         // Edits have the controller as their context: a field's signal that
         // comes once the controller is gone (as the window goes) reaches nothing.
         connect(spin, &QDoubleSpinBox::valueChanged, controller_, [this] { controlsEdited(); });
+        // The slider sets the field, which tells the controller.
+        connect(slider, &QSlider::valueChanged, controller_, [this, spin, &row](int step) {
+            if (!syncing_)
+                spin->setValue(valueAlong(row, static_cast<double>(step) / kControlSteps));
+        });
     }
 
     budget_ = new QDoubleSpinBox;
@@ -95,6 +171,7 @@ void LookPanel::controlsEdited()
     ToneControls c;
     for (size_t k = 0; k < controls_.size(); ++k)
         c.*toneControlSpecs()[k].member = controls_[k]->value();
+    syncSliders();
     controller_->setControls(c);
 }
 
@@ -112,12 +189,27 @@ void LookPanel::sync()
     background_->setText(QString::fromStdString(s.look.background.text()));
     for (size_t k = 0; k < controls_.size(); ++k)
         controls_[k]->setValue(s.look.controls.*toneControlSpecs()[k].member);
+    syncSliders();
     const bool density = s.request.style == Style::Density;
     for (QWidget* w : std::initializer_list<QWidget*>{palette_, tone_, colourBy_})
         w->setEnabled(density);
     for (QDoubleSpinBox* c : controls_)
         c->setEnabled(density);
+    for (QSlider* slider : controlSliders_)
+        slider->setEnabled(density);
     syncing_ = false;
+}
+
+void LookPanel::syncSliders()
+{
+    const bool was = syncing_;
+    syncing_ = true;
+    for (size_t k = 0; k < controls_.size(); ++k) {
+        const ToneControlSpec& row = toneControlSpecs()[k];
+        const double along = alongSlider(row, controls_[k]->value());
+        controlSliders_[k]->setValue(static_cast<int>(std::lround(std::clamp(along, 0.0, 1.0) * kControlSteps)));
+    }
+    syncing_ = was;
 }
 
 }  // namespace quillon::studio

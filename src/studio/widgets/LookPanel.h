@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QIcon>
 
 #include <vector>
 
@@ -12,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QSlider;
 
 namespace quillon::studio {
 
@@ -25,8 +27,12 @@ public:
     // The widgets follow the model's look.
     void sync();
 
+    // A strip of the palette's colours, for its entry in the list.
+    static QIcon swatch(const std::string& palette, QSize size);
+
 private:
     void controlsEdited();
+    void syncSliders();
     uint64_t budget() const;
 
     StudioController* controller_;
@@ -36,6 +42,7 @@ private:
     QComboBox* colourBy_ = nullptr;
     QLineEdit* background_ = nullptr;
     std::vector<QDoubleSpinBox*> controls_;
+    std::vector<QSlider*> controlSliders_;  // beside each control, across its range
     QDoubleSpinBox* budget_ = nullptr;  // millions of points
     QCheckBox* keepGoing_ = nullptr;
     bool syncing_ = false;

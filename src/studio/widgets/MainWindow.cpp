@@ -9,10 +9,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
+
+#include <algorithm>
 
 #include "studio/widgets/FigurePanel.h"
 #include "studio/widgets/FileActions.h"
+#include "studio/widgets/FocusRing.h"
 #include "studio/widgets/KeptStrip.h"
 #include "studio/widgets/Menus.h"
 #include "studio/widgets/PreviewCanvas.h"
@@ -26,7 +31,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), controller_(std::
 {
     setWindowTitle("QUILLON Studio");
     setAcceptDrops(true);
-    resize(1280, 820);
+    // 1280x820, or what the screen holds of it.
+    QSize size(1280, 820);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
     canvas_ = new PreviewCanvas(this);
     setCentralWidget(canvas_);
     controller_->setPreviewSize([canvas = canvas_] { return canvas->deviceSize(); });
@@ -87,8 +96,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), controller_(std::
     connect(canvas_, &PreviewCanvas::fitAsked, c, &StudioController::fitView);
 
     restoreGeometry(c->settings().geometry());
-    restoreState(c->settings().windowState());
+    if (!restoreState(c->settings().windowState()))
+        // A first start: the panel takes at most 30 % of the width (it scrolls).
+        resizeDocks({dock}, {std::min(dock->sizeHint().width(), std::max(width() * 3 / 10, dock->minimumSizeHint().width()))},
+                    Qt::Horizontal);
     kept->load(StudioSettings::keptFolder());
+    // The strip takes no room until a picture is kept.
+    keptDock->setVisible(kept->count() > 0);
+    connect(c, &StudioController::pictureKept, keptDock, [keptDock] { keptDock->show(); });
+    new FocusRing(canvas_);
     c->start();
     canvas_->setFocus();
 }

@@ -1,6 +1,8 @@
 #include "studio/widgets/Menus.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QListWidget>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -61,15 +63,66 @@ void addViewMenu(QMainWindow* window, StudioController* controller, PreviewCanva
         forward->setEnabled(onward);
     });
     view->addSeparator();
-    view->addAction("&Window Framing\t0", controller, [controller] { controller->setView(std::nullopt); });
-    view->addAction("&Fit the Orbit\tF", controller, &StudioController::fitView);
+    // Window-wide keys, though plain ones: a text or number field that has
+    // the focus takes its own typing first (its shortcut override).
+    const auto windowWide = [window](QAction* action, const QList<QKeySequence>& keys) {
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(action);
+    };
+    windowWide(view->addAction("&Window Framing", controller, [controller] { controller->setView(std::nullopt); }),
+               {QKeySequence(Qt::Key_0)});
+    windowWide(view->addAction("&Fit the Orbit", controller, &StudioController::fitView), {QKeySequence(Qt::Key_F)});
     const auto zoomAboutTheMiddle = [controller, canvas](double factor) {
         const QSize size = canvas->deviceSize();
         controller->moveView(
             [&](const ViewOnScreen& s) { return s.zoomedAbout(size.width() / 2.0, size.height() / 2.0, factor); });
     };
-    view->addAction("Zoom &In\t+", controller, [zoomAboutTheMiddle] { zoomAboutTheMiddle(1.5); });
-    view->addAction("Zoom &Out\t−", controller, [zoomAboutTheMiddle] { zoomAboutTheMiddle(1 / 1.5); });
+    windowWide(view->addAction("Zoom &In", controller, [zoomAboutTheMiddle] { zoomAboutTheMiddle(1.5); }),
+               {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    windowWide(view->addAction("Zoom &Out", controller, [zoomAboutTheMiddle] { zoomAboutTheMiddle(1 / 1.5); }),
+               {QKeySequence(Qt::Key_Minus)});
+    view->addSeparator();
+    // The picture alone: the docks hidden, and the whole screen.
+    QAction* panels = view->addAction("&Panels");
+    panels->setCheckable(true);
+    panels->setChecked(true);
+    panels->setShortcut(QKeySequence(Qt::Key_F9));
+    panels->setToolTip("Show or hide the figure, look and kept panels");
+    QObject::connect(panels, &QAction::toggled, window, [window](bool shown) {
+        for (QDockWidget* dock : window->findChildren<QDockWidget*>()) {
+            // The kept strip stays away while it is empty.
+            const auto* list = qobject_cast<QListWidget*>(dock->widget());
+            dock->setVisible(shown && !(list && list->count() == 0));
+        }
+    });
+    QAction* fullScreen = view->addAction("F&ull Screen");
+    fullScreen->setCheckable(true);
+    // F11 wherever the desktop's own key for it is another.
+    QList<QKeySequence> fullScreenKeys = QKeySequence::keyBindings(QKeySequence::FullScreen);
+    if (!fullScreenKeys.contains(QKeySequence(Qt::Key_F11)))
+        fullScreenKeys.prepend(QKeySequence(Qt::Key_F11));
+    fullScreen->setShortcuts(fullScreenKeys);
+    fullScreen->setObjectName("fullScreen");
+    QObject::connect(fullScreen, &QAction::toggled, window, [window, panels](bool full) {
+        panels->setChecked(!full);
+        window->setWindowState(full ? window->windowState() | Qt::WindowFullScreen
+                                    : window->windowState() & ~Qt::WindowFullScreen);
+    });
+    panels->setObjectName("panels");
+}
+
+void addFigureMenu(QMainWindow* window, StudioController* controller)
+{
+    QMenu* figure = window->menuBar()->addMenu("Fi&gure");
+    QAction* random = figure->addAction("&Random", controller, &StudioController::setRandom);
+    random->setShortcuts({QKeySequence(Qt::Key_R)});
+    random->setShortcutContext(Qt::WindowShortcut);
+    QAction* interesting = figure->addAction("&Interesting", controller, &StudioController::lookForInteresting);
+    interesting->setShortcuts({QKeySequence(Qt::Key_I)});
+    interesting->setShortcutContext(Qt::WindowShortcut);
+    QAction* defaults = figure->addAction("&Defaults", controller, &StudioController::setDefaults);
+    defaults->setShortcutContext(Qt::WindowShortcut);
 }
 
 }  // namespace
@@ -85,6 +138,7 @@ void addMenus(QMainWindow* window, StudioController* controller, FileActions* fi
     paste->setShortcut(QKeySequence::Paste);
 
     addViewMenu(window, controller, canvas);
+    addFigureMenu(window, controller);
 
     QMenu* help = window->menuBar()->addMenu("&Help");
     help->addAction("&About QUILLON Studio", window, [window] {

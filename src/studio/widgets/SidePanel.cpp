@@ -3,9 +3,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "studio/widgets/FigurePanel.h"
 #include "studio/widgets/LookPanel.h"
@@ -19,18 +23,36 @@ SidePanel::SidePanel(StudioController* controller, QWidget* parent) : QScrollAre
     layout->addWidget(figure_ = new FigurePanel(controller));
     layout->addWidget(look_ = new LookPanel(controller));
     layout->addStretch();
+    // Little margin around the panels: the width goes to their fields.
+    layout->setContentsMargins(2, 2, 2, 2);
+    for (QGroupBox* box : {static_cast<QGroupBox*>(figure_), static_cast<QGroupBox*>(look_)})
+        box->layout()->setContentsMargins(4, 4, 4, 4);
     setWidget(panel);
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // As wide as the panels before a figure's parameters come in.
-    setMinimumWidth(panel->sizeHint().width() + 24);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Narrow enough for a small screen: the fields give way before the preview does.
+    panel->ensurePolished();
+    setMinimumWidth(panel->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 4);
     for (QWidget* field : panel->findChildren<QWidget*>())
         if (qobject_cast<QComboBox*>(field) || qobject_cast<QAbstractSpinBox*>(field) ||
             qobject_cast<QSlider*>(field)) {
             field->setFocusPolicy(Qt::StrongFocus);
             field->installEventFilter(this);
+            narrow(field);
         }
     figure_->setWheelGuard(this);
+}
+
+void SidePanel::narrow(QWidget* field)
+{
+    // Fields size themselves for their longest value (a parameter's range is
+    // ±1e9); a few characters is enough to read and edit one.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field); spin && spin->minimumWidth() == 0)
+        spin->setMinimumWidth(kFieldWidth);
+    if (auto* combo = qobject_cast<QComboBox*>(field)) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(6);
+    }
 }
 
 bool SidePanel::eventFilter(QObject* watched, QEvent* event)

@@ -18,11 +18,16 @@ public:
 
     FigurePanel* figurePanel() const { return figure_; }
     LookPanel* lookPanel() const { return look_; }
+    // A field made narrow enough for a small screen.
+    static void narrow(QWidget* field);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A field's least width, in logical pixels.
+    static constexpr int kFieldWidth = 70;
+
     FigurePanel* figure_ = nullptr;
     LookPanel* look_ = nullptr;
 };

@@ -39,14 +39,15 @@ QDoubleSpinBox* numberBox(double low, double high, int decimals)
 
 }  // namespace
 
-VideoExportDialog::VideoExportDialog(const StudioModel& model, QWidget* parent) : QDialog(parent), model_(model)
+VideoExportDialog::VideoExportDialog(const StudioModel& model, const ShownView& preview, QWidget* parent)
+    : QDialog(parent), model_(model)
 {
     setWindowTitle("Export Video");
     std::vector<SizePreset> presets;
     for (const VideoSize& size : kVideoSizes)
         presets.push_back({size.name, size.width, size.height});
     form_ = std::make_unique<ExportForm>(this, presets,
-                                         ExportForm::Sides{2, kMaxVideoSide, 2, "Videos have even sides"});
+                                         ExportForm::Sides{2, kMaxVideoSide, 2, "Videos have even sides"}, preview);
     ExportForm& f = *form_;
     seconds_ = numberBox(0.01, 86400, 2);
     seconds_->setSuffix(" s");

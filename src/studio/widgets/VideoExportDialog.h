@@ -23,7 +23,7 @@ namespace quillon::studio {
 class VideoExportDialog : public QDialog {
     Q_OBJECT
 public:
-    VideoExportDialog(const StudioModel& model, QWidget* parent = nullptr);
+    VideoExportDialog(const StudioModel& model, const ShownView& shown, QWidget* parent = nullptr);
     ~VideoExportDialog() override;
 
     // The video asked for, and where it goes.
