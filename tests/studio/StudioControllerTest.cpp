@@ -117,6 +117,38 @@ TEST(StudioController, ASearchToldToStopEndsSoonWithStoppedLooking)
     EXPECT_EQ(controller.model().place(), before);
 }
 
+// Interesting on five families finds a figure and frames it; Random on a
+// figure whose draws often escape never leaves the view black.
+TEST(StudioController, InterestingAndRandomFindFramedFigures)
+{
+    const auto litOf = [](const StudioController& c) {
+        const render::RenderSettings s = c.model().pictureSettings(framingOfSize(320, 240), 1'000'000, 1);
+        return render::judgePicture(s).lit;
+    };
+    for (const char* name : {"Henon", "Hopalong", "Threeply", "Tetras", "Lorenz Orbits (XY)"}) {
+        SCOPED_TRACE(name);
+        StudioController controller;
+        controller.setBudget(100'000);
+        controller.setFigure(render::findFigure(name));
+        QSignalSpy messages(&controller, &StudioController::message);
+        controller.lookForInteresting();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.searching(); }, kWaitMs));
+        EXPECT_TRUE(messages.last().at(0).toString().startsWith("Found at draw")) << messages.last().at(0).toString().toStdString();
+        ASSERT_TRUE(controller.model().settings().request.view.has_value());
+        EXPECT_GT(litOf(controller), 0.01);
+    }
+    StudioController controller;
+    controller.setBudget(100'000);
+    controller.setFigure(render::findFigure("Eqn 3"));
+    for (int k = 0; k < 4; ++k) {
+        controller.setRandom();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.searching(); }, kWaitMs));
+        const render::RenderSettings s = controller.model().pictureSettings(framingOfSize(320, 240), 100'000, 1);
+        EXPECT_NE(render::followOrbit(s, {.steps = 20'000}).outcome, render::Outcome::Escaped);
+        EXPECT_GT(litOf(controller), 0.002);
+    }
+}
+
 struct DestroyCase {
     const char* name;
     std::function<void(StudioController&)> start;
