@@ -1,8 +1,9 @@
 // The studio's preview as a user feels it: from a parameter change to the
 // first picture (at 1280x800) and from a new look to the picture coloured
 // again (at 1920x1080), for a few figures, median of several changes each;
-// then, counting at full speed, the interface thread's longest wait and the
-// preview's counting rate against the command line's.
+// then, counting at full speed, the interface thread's longest wait and, for
+// a few figures and colour modes, the preview's counting rate against the
+// command line's for the same settings and points.
 //
 //   build/quillon-studio-bench
 #include <QGuiApplication>
@@ -11,8 +12,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -67,10 +72,12 @@ double median(std::vector<double> values)
 // Counts a request on and on for `seconds`, on every core, while the
 // interface thread ticks every millisecond and takes every frame as the
 // window does (a copy of its picture). The longest wait between two ticks
-// beyond the millisecond, and the preview's counting rate.
+// beyond the millisecond, and the preview's counting rate as its status
+// tells it (the points of its last picture over the seconds they took).
 struct FullSpeed {
     double stallMs = 0;
     double pointsPerSecond = 0;
+    uint64_t points = 0;  // counted by the last picture
 };
 
 FullSpeed countFullSpeed(studio::PreviewWorker& worker, const render::RenderSettings& s, double seconds,
@@ -96,28 +103,50 @@ FullSpeed countFullSpeed(studio::PreviewWorker& worker, const render::RenderSett
     });
     QImage shown;
     uint64_t generation = 0;
-    QObject::connect(&worker, &studio::PreviewWorker::frameReady, &loop,
-                     [&](const studio::PreviewFrame& frame) {
-                         shown = frame.image.copy();
-                         if (frame.generation == generation && frame.seconds > 0.5 && frame.points > frame.from)
-                             result.pointsPerSecond = static_cast<double>(frame.points - frame.from) / frame.seconds;
-                     });
+    const auto connection = QObject::connect(&worker, &studio::PreviewWorker::frameReady, &loop,
+                                             [&](const studio::PreviewFrame& frame) {
+                                                 shown = frame.image.copy();
+                                                 if (frame.generation == generation && frame.seconds > 0.5 &&
+                                                     frame.points > frame.from) {
+                                                     result.points = frame.points;
+                                                     result.pointsPerSecond =
+                                                         static_cast<double>(frame.points - frame.from) / frame.seconds;
+                                                 }
+                                             });
     ticks.start(ticking ? 1 : 100);
-    generation = worker.recount(s, s.request.points, true);
+    generation = worker.recount(s, studio::kPreviewPoints, true);
     loop.exec();
-    worker.setKeepGoing(false);
-    worker.recount(s, 1, false);  // stops the count under way
+    worker.stop();
+    QObject::disconnect(connection);
     return result;
 }
 
-// Points a second of the command line's density picture of the settings.
+// Points a second of the command line's density picture of the settings, at
+// their points, counted as quillon-render counts them: at once, on every
+// core, no picture until the end. It counts at the preview's niceness, so
+// that both rates are the engine's on a machine others share too.
 double commandLineRate(const render::RenderSettings& s)
 {
-    QElapsedTimer timer;
-    timer.start();
-    render::countPicture(s);
-    return static_cast<double>(s.request.points) / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    double seconds = 0;
+    std::thread counting([&] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), studio::PreviewWorker::kCountingNiceness);
+        QElapsedTimer timer;
+        timer.start();
+        render::RenderSettings resolved = s;
+        render::resolveColourRange(resolved);
+        render::countPicture(resolved);
+        seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    });
+    counting.join();
+    return static_cast<double>(s.request.points) / seconds;
 }
+
+// A case of the counting rows: a figure in a colour mode.
+struct CountingCase {
+    const char* label;
+    const char* figure;
+    quillon::OrbitColour colour;
+};
 
 }  // namespace
 
@@ -160,18 +189,43 @@ int main(int argc, char** argv)
     std::printf("studio retone ms: %.1f (the slowest figure's median)\n", worstRetone);
 
     // Counting at full speed: the interface thread's longest wait, and the
-    // preview's rate against the command line's in the same run.
-    studio::StudioModel model;
-    render::RenderSettings s = model.pictureSettings(studio::framingOfSize(1280, 800), 400'000'000, 1);
-    s.run.threads = cores;
-    studio::PreviewWorker worker;
-    // The longest wait, with the interface thread looking every millisecond;
-    // the rate without (those looks take a counting thread's turns).
-    const FullSpeed stalls = countFullSpeed(worker, s, 3, true);
-    const FullSpeed full = countFullSpeed(worker, s, 3, false);
-    const double rate = commandLineRate(s);
-    std::printf("studio interface stall max ms: %.2f\n", stalls.stallMs);
-    std::printf("studio counting points/s: %.3g; command line: %.3g\n", full.pointsPerSecond, rate);
-    std::printf("studio counting: ratio %.2f\n", full.pointsPerSecond / rate);
+    // preview's rate against the command line's in the same run, case by case.
+    {
+        studio::StudioModel model;
+        render::RenderSettings s = model.pictureSettings(studio::framingOfSize(1280, 800), 400'000'000, 1);
+        s.run.threads = cores;
+        studio::PreviewWorker worker;
+        worker.setQuality(studio::kHighestQuality);
+        const FullSpeed stalls = countFullSpeed(worker, s, 3, true);
+        std::printf("studio interface stall max ms: %.2f\n", stalls.stallMs);
+    }
+    const CountingCase cases[] = {
+        {"Henon", "Henon", quillon::OrbitColour::None},
+        {"Threeply", "Threeply", quillon::OrbitColour::None},
+        {"Lorenz by turn", "Lorenz Orbits (XZ)", quillon::OrbitColour::Turn},
+        {"Sierpi", "Sierpi", quillon::OrbitColour::None},
+        {"Bifurcation", "Bifurcation", quillon::OrbitColour::None},
+    };
+    std::printf("%-16s %16s %16s %8s\n", "counting", "studio points/s", "command line", "ratio");
+    std::vector<std::pair<const char*, double>> ratios;
+    for (const CountingCase& c : cases) {
+        studio::StudioModel model;
+        model.setFigure(render::findFigure(c.figure));
+        model.setColour(c.colour);
+        render::RenderSettings s = model.pictureSettings(studio::framingOfSize(1280, 800), 1, 1);
+        s.run.threads = cores;
+        // The preview counts on and on (no quality stops it); the command
+        // line then counts as many points at once.
+        studio::PreviewWorker worker;
+        worker.setQuality(studio::kHighestQuality);
+        const FullSpeed studioRate = countFullSpeed(worker, s, 5, false);
+        s.request.points = std::max<uint64_t>(studioRate.points, 1'000'000);
+        const double rate = commandLineRate(s);
+        std::printf("%-16s %16.3g %16.3g %8.2f\n", c.label, studioRate.pointsPerSecond, rate,
+                    studioRate.pointsPerSecond / rate);
+        ratios.emplace_back(c.label, studioRate.pointsPerSecond / rate);
+    }
+    for (const auto& [label, ratio] : ratios)
+        std::printf("studio counting %s: ratio %.2f\n", label, ratio);
     return 0;
 }

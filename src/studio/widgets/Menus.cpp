@@ -70,6 +70,9 @@ void addViewMenu(QMainWindow* window, StudioController* controller, PreviewCanva
     };
     view->addAction("Zoom &In\t+", controller, [zoomAboutTheMiddle] { zoomAboutTheMiddle(1.5); });
     view->addAction("Zoom &Out\t−", controller, [zoomAboutTheMiddle] { zoomAboutTheMiddle(1 / 1.5); });
+    view->addSeparator();
+    QAction* stop = view->addAction("&Stop Counting", controller, &StudioController::stopPreview);
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
 }
 
 }  // namespace
