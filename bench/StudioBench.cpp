@@ -6,6 +6,7 @@
 // command line's for the same settings and points.
 //
 //   build/quillon-studio-bench
+//   build/quillon-studio-bench --counting ["Lorenz by turn"]   the counting rows only
 #include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <thread>
 #include <vector>
@@ -148,14 +150,18 @@ struct CountingCase {
     quillon::OrbitColour colour;
 };
 
-}  // namespace
+const CountingCase kCountingCases[] = {
+    {"Henon", "Henon", quillon::OrbitColour::None},
+    {"Threeply", "Threeply", quillon::OrbitColour::None},
+    {"Lorenz by turn", "Lorenz Orbits (XZ)", quillon::OrbitColour::Turn},
+    {"Sierpi", "Sierpi", quillon::OrbitColour::None},
+    {"Bifurcation", "Bifurcation", quillon::OrbitColour::None},
+};
+constexpr int kRounds = 3;
+constexpr double kCountingSeconds = 4;
 
-int main(int argc, char** argv)
+void responsiveness(int cores)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::printf("studio preview, %d threads; median of %d changes\n", cores, kChanges);
     std::printf("%-22s %22s %22s\n", "figure", "first frame 1280x800", "retone 1920x1080");
     double worstFirst = 0, worstRetone = 0;
@@ -188,6 +194,10 @@ int main(int argc, char** argv)
     std::printf("studio first frame ms: %.1f (the slowest figure's median)\n", worstFirst);
     std::printf("studio retone ms: %.1f (the slowest figure's median)\n", worstRetone);
 
+}
+
+void counting(int cores, const char* only)
+{
     // Counting at full speed: the interface thread's longest wait, and the
     // preview's rate against the command line's in the same run, case by case.
     {
@@ -199,16 +209,11 @@ int main(int argc, char** argv)
         const FullSpeed stalls = countFullSpeed(worker, s, 3, true);
         std::printf("studio interface stall max ms: %.2f\n", stalls.stallMs);
     }
-    const CountingCase cases[] = {
-        {"Henon", "Henon", quillon::OrbitColour::None},
-        {"Threeply", "Threeply", quillon::OrbitColour::None},
-        {"Lorenz by turn", "Lorenz Orbits (XZ)", quillon::OrbitColour::Turn},
-        {"Sierpi", "Sierpi", quillon::OrbitColour::None},
-        {"Bifurcation", "Bifurcation", quillon::OrbitColour::None},
-    };
     std::printf("%-16s %16s %16s %8s\n", "counting", "studio points/s", "command line", "ratio");
     std::vector<std::pair<const char*, double>> ratios;
-    for (const CountingCase& c : cases) {
+    for (const CountingCase& c : kCountingCases) {
+        if (only && std::string(c.label) != only)
+            continue;
         studio::StudioModel model;
         model.setFigure(render::findFigure(c.figure));
         model.setColour(c.colour);
@@ -216,16 +221,37 @@ int main(int argc, char** argv)
         s.run.threads = cores;
         // The preview counts on and on (no quality stops it); the command
         // line then counts as many points at once.
-        studio::PreviewWorker worker;
-        worker.setQuality(studio::kHighestQuality);
-        const FullSpeed studioRate = countFullSpeed(worker, s, 5, false);
-        s.request.points = std::max<uint64_t>(studioRate.points, 1'000'000);
-        const double rate = commandLineRate(s);
-        std::printf("%-16s %16.3g %16.3g %8.2f\n", c.label, studioRate.pointsPerSecond, rate,
-                    studioRate.pointsPerSecond / rate);
-        ratios.emplace_back(c.label, studioRate.pointsPerSecond / rate);
+        // Rounds of each in turn, the best of each kept: a machine others
+        // share slows one or the other now and then, never speeds one up.
+        double studioBest = 0, commandBest = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            studio::PreviewWorker worker;
+            worker.setQuality(studio::kHighestQuality);
+            const FullSpeed studioRate = countFullSpeed(worker, s, kCountingSeconds, false);
+            render::RenderSettings same = s;
+            same.request.points = std::max<uint64_t>(studioRate.points, 1'000'000);
+            studioBest = std::max(studioBest, studioRate.pointsPerSecond);
+            commandBest = std::max(commandBest, commandLineRate(same));
+        }
+        std::printf("%-16s %16.3g %16.3g %8.2f\n", c.label, studioBest, commandBest, studioBest / commandBest);
+        ratios.emplace_back(c.label, studioBest / commandBest);
     }
     for (const auto& [label, ratio] : ratios)
         std::printf("studio counting %s: ratio %.2f\n", label, ratio);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // --counting [CASE]: the counting rows only (of one case).
+    const bool countingOnly = argc > 1 && std::string(argv[1]) == "--counting";
+    if (!countingOnly)
+        responsiveness(cores);
+    counting(cores, countingOnly && argc > 2 ? argv[2] : nullptr);
     return 0;
 }

@@ -269,11 +269,12 @@ void PreviewWorker::resume(const Job& job)
 CountQuality PreviewWorker::showCounts(const CountGrids& grids, uint64_t points, bool done,
                                       std::chrono::steady_clock::time_point start, bool stopped)
 {
-    PreviewFrame frame{.generation = countedGeneration_, .points = points, .from = runFrom_, .done = done,
-                       .stopped = stopped};
+    // The seconds the points took, not counting the picture's own.
+    PreviewFrame frame{.generation = countedGeneration_, .points = points, .from = runFrom_,
+                       .seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                       .done = done, .stopped = stopped};
     frame.image = pictureOf(grids, counted_.request.framing.width, counted_.request.framing.height,
                             countedLook(lookNow()), &frame.litPixels, &frame.inside);
-    frame.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const CountQuality quality = frame.quality();
     countedDone_ = done;
     countedStopped_ = stopped;

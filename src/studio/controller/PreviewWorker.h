@@ -48,9 +48,9 @@ public:
     // often than keeps their cost (colouring the picture, on a counting
     // thread) under kSnapshotShare of the counting time.
     static constexpr double kSnapshotSeconds = 0.1;
-    static constexpr double kSnapshotShare = 0.03;
-    static constexpr double kYoungSnapshotShare = 0.15;
-    static constexpr double kYoungSeconds = 1;
+    static constexpr double kSnapshotShare = 0.02;
+    static constexpr double kYoungSnapshotShare = 0.1;
+    static constexpr double kYoungSeconds = 0.5;
     // Past the budget, each step of a count adds this share of its points:
     // the count ends at the end of the step where the goal is reached.
     static constexpr uint64_t kStepShare = 4;
