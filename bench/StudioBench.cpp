@@ -75,7 +75,8 @@ double median(std::vector<double> values)
 // interface thread ticks every millisecond and takes every frame as the
 // window does (a copy of its picture). The longest wait between two ticks
 // beyond the millisecond, and the preview's counting rate as its status
-// tells it (the points of its last picture over the seconds they took).
+// tells it: the points of the picture it shows when stopped at the end, over
+// the seconds they took.
 struct FullSpeed {
     double stallMs = 0;
     double pointsPerSecond = 0;
@@ -118,8 +119,22 @@ FullSpeed countFullSpeed(studio::PreviewWorker& worker, const render::RenderSett
     ticks.start(ticking ? 1 : 100);
     generation = worker.recount(s, studio::kPreviewPoints, true);
     loop.exec();
-    worker.stop();
+    ticks.stop();
+    // Stopped, the count shows its last picture: the points it reached and
+    // when, to the moment.
     QObject::disconnect(connection);
+    bool stopped = false;
+    QObject::connect(&worker, &studio::PreviewWorker::frameReady, &loop, [&](const studio::PreviewFrame& frame) {
+        if (frame.generation != generation || !frame.done)
+            return;
+        stopped = true;
+        result.points = frame.points;
+        result.pointsPerSecond = static_cast<double>(frame.points - frame.from) / frame.seconds;
+        loop.quit();
+    });
+    worker.stop();
+    if (!stopped)
+        loop.exec();
     return result;
 }
 

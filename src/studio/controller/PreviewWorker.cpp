@@ -307,7 +307,7 @@ void PreviewWorker::countToGoal(std::chrono::steady_clock::time_point start)
     // pictures' cost a small share of the counting.
     const auto interval = [&] {
         const double share = since(start) < kYoungSeconds ? kYoungSnapshotShare : kSnapshotShare;
-        return std::max(kSnapshotSeconds, showCost / share);
+        return std::clamp(showCost / share, kSnapshotSeconds, kLongestSnapshotSeconds);
     };
     // A snapshot is taken while the other counting threads wait to add their
     // counts in: it is only copied then, and coloured once they go on, at the

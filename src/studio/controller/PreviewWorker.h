@@ -46,14 +46,16 @@ public:
     static constexpr uint64_t kFirstPoints = 30'000;
     // Snapshots come this often while a count is young, and then no more
     // often than keeps their cost (colouring the picture, on a counting
-    // thread) under kSnapshotShare of the counting time.
+    // thread) under kSnapshotShare of the counting time, yet at least every
+    // kLongestSnapshotSeconds.
     static constexpr double kSnapshotSeconds = 0.1;
-    static constexpr double kSnapshotShare = 0.02;
+    static constexpr double kLongestSnapshotSeconds = 1;
+    static constexpr double kSnapshotShare = 0.03;
     static constexpr double kYoungSnapshotShare = 0.1;
     static constexpr double kYoungSeconds = 0.5;
     // Past the budget, each step of a count adds this share of its points:
     // the count ends at the end of the step where the goal is reached.
-    static constexpr uint64_t kStepShare = 4;
+    static constexpr uint64_t kStepShare = 2;
     // How much lower than the interface the counting threads run (a nice value).
     static constexpr int kCountingNiceness = 5;
 

@@ -136,7 +136,9 @@ void StudioController::setControls(const ToneControls& controls) { apply(model_.
 void StudioController::setBudget(uint64_t points)
 {
     budget_ = points;
-    if (points >= lastFrame_.points && lastFrame_.generation == worker_->generation() && failure_.isEmpty() &&
+    // The budget is the least the preview counts: a count already past it
+    // stands, one short of it counts on.
+    if (lastFrame_.generation == worker_->generation() && failure_.isEmpty() &&
         model_.settings().request.style == Style::Density)
         worker_->countOn(points, keepGoing_);
     else

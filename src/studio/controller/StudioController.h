@@ -87,7 +87,7 @@ public:
     void setColour(const QString& name);
     void setBackground(const QString& text);
     void setControls(const render::ToneControls& controls);
-    // More points, or counting on, go on from the count shown; fewer count again.
+    // The least points the preview counts: more go on from the count shown.
     void setBudget(uint64_t points);
     void setKeepGoing(bool on);
     // The hits a lit pixel of the view the preview counts to, kept in the
