@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <thread>
@@ -81,12 +82,23 @@ struct FullSpeed {
     double stallMs = 0;
     double pointsPerSecond = 0;
     uint64_t points = 0;  // counted by the last picture
+    double cpuSeconds = 0;  // the process's processor time meanwhile
 };
+
+// Processor seconds the process has had: a machine others share takes turns
+// from the counting, never processor time.
+double cpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 FullSpeed countFullSpeed(studio::PreviewWorker& worker, const render::RenderSettings& s, double seconds,
                          bool ticking)
 {
     FullSpeed result;
+    const double cpuBefore = cpuSeconds();
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
@@ -135,6 +147,7 @@ FullSpeed countFullSpeed(studio::PreviewWorker& worker, const render::RenderSett
     worker.stop();
     if (!stopped)
         loop.exec();
+    result.cpuSeconds = cpuSeconds() - cpuBefore;
     return result;
 }
 
@@ -142,9 +155,15 @@ FullSpeed countFullSpeed(studio::PreviewWorker& worker, const render::RenderSett
 // their points, counted as quillon-render counts them: at once, on every
 // core, no picture until the end. It counts at the preview's niceness, so
 // that both rates are the engine's on a machine others share too.
-double commandLineRate(const render::RenderSettings& s)
+struct CommandLineRate {
+    double pointsPerSecond = 0;
+    double cpuSeconds = 0;
+};
+
+CommandLineRate commandLineRate(const render::RenderSettings& s)
 {
     double seconds = 0;
+    const double cpuBefore = cpuSeconds();
     std::thread counting([&] {
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), studio::PreviewWorker::kCountingNiceness);
         QElapsedTimer timer;
@@ -155,7 +174,7 @@ double commandLineRate(const render::RenderSettings& s)
         seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     });
     counting.join();
-    return static_cast<double>(s.request.points) / seconds;
+    return {static_cast<double>(s.request.points) / seconds, cpuSeconds() - cpuBefore};
 }
 
 // A case of the counting rows: a figure in a colour mode.
@@ -224,7 +243,8 @@ void counting(int cores, const char* only)
         const FullSpeed stalls = countFullSpeed(worker, s, 3, true);
         std::printf("studio interface stall max ms: %.2f\n", stalls.stallMs);
     }
-    std::printf("%-16s %16s %16s %8s\n", "counting", "studio points/s", "command line", "ratio");
+    std::printf("%-16s %16s %16s %8s %14s\n", "counting", "studio points/s", "command line", "ratio",
+                "per cpu second");
     std::vector<std::pair<const char*, double>> ratios;
     for (const CountingCase& c : kCountingCases) {
         if (only && std::string(c.label) != only)
@@ -238,7 +258,10 @@ void counting(int cores, const char* only)
         // line then counts as many points at once.
         // Rounds of each in turn, the best of each kept: a machine others
         // share slows one or the other now and then, never speeds one up.
-        double studioBest = 0, commandBest = 0;
+        // Beside, the points per processor second of each, which the others'
+        // turns do not sway: where the rates differ and these agree, the
+        // machine was busy, not the preview.
+        double studioBest = 0, commandBest = 0, studioPerCpu = 0, commandPerCpu = 0;
         for (int round = 0; round < kRounds; ++round) {
             studio::PreviewWorker worker;
             worker.setQuality(studio::kHighestQuality);
@@ -246,9 +269,15 @@ void counting(int cores, const char* only)
             render::RenderSettings same = s;
             same.request.points = std::max<uint64_t>(studioRate.points, 1'000'000);
             studioBest = std::max(studioBest, studioRate.pointsPerSecond);
-            commandBest = std::max(commandBest, commandLineRate(same));
+            const CommandLineRate command = commandLineRate(same);
+            commandBest = std::max(commandBest, command.pointsPerSecond);
+            if (studioRate.cpuSeconds > 0 && command.cpuSeconds > 0) {
+                studioPerCpu = std::max(studioPerCpu, static_cast<double>(studioRate.points) / studioRate.cpuSeconds);
+                commandPerCpu = std::max(commandPerCpu, static_cast<double>(same.request.points) / command.cpuSeconds);
+            }
         }
-        std::printf("%-16s %16.3g %16.3g %8.2f\n", c.label, studioBest, commandBest, studioBest / commandBest);
+        std::printf("%-16s %16.3g %16.3g %8.2f %14.2f\n", c.label, studioBest, commandBest, studioBest / commandBest,
+                    commandPerCpu > 0 ? studioPerCpu / commandPerCpu : 0.0);
         ratios.emplace_back(c.label, studioBest / commandBest);
     }
     for (const auto& [label, ratio] : ratios)
