@@ -192,7 +192,7 @@ const CountingCase kCountingCases[] = {
     {"Bifurcation", "Bifurcation", quillon::OrbitColour::None},
 };
 constexpr int kRounds = 3;
-constexpr double kCountingSeconds = 4;
+constexpr double kCountingSeconds = 6;
 
 void responsiveness(int cores)
 {

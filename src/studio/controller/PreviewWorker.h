@@ -49,7 +49,7 @@ public:
     // thread) under kSnapshotShare of the counting time, yet at least every
     // kLongestSnapshotSeconds.
     static constexpr double kSnapshotSeconds = 0.1;
-    static constexpr double kLongestSnapshotSeconds = 1;
+    static constexpr double kLongestSnapshotSeconds = 1.5;
     static constexpr double kSnapshotShare = 0.03;
     static constexpr double kYoungSnapshotShare = 0.1;
     static constexpr double kYoungSeconds = 0.5;
