@@ -296,13 +296,7 @@ void PreviewWorker::countToGoal(std::chrono::steady_clock::time_point start)
     uint64_t before = 0, done = 0;
     Clock::time_point lastShown = Clock::now();
     double showCost = 0;  // seconds the last picture took
-    // A snapshot is taken while the other counting threads wait to add their
-    // counts in: it is only copied then, and coloured once they go on, at the
-    // next progress told on this thread.
-    CountGrids snapshot;
-    std::optional<uint64_t> snapshotPoints;
     const auto show = [&](const CountGrids& grids, uint64_t points, bool finished, bool stopped = false) {
-        snapshotPoints.reset();
         const auto began = Clock::now();
         const CountQuality quality = showCounts(grids, points, finished, start, stopped);
         lastShown = Clock::now();
@@ -315,11 +309,18 @@ void PreviewWorker::countToGoal(std::chrono::steady_clock::time_point start)
         const double share = since(start) < kYoungSeconds ? kYoungSnapshotShare : kSnapshotShare;
         return std::clamp(showCost / share, kSnapshotSeconds, kLongestSnapshotSeconds);
     };
+    // A snapshot is taken while the other counting threads wait to add their
+    // counts in: it is only copied then, and coloured once they go on, at the
+    // next progress told on this thread.
+    CountGrids snapshot;
+    std::optional<uint64_t> snapshotPoints;
     const auto equip = [&](Control& control) {
         control.setProgress([&](uint64_t points) {
             done = points;
-            if (snapshotPoints)
+            if (snapshotPoints) {
                 show(snapshot, *snapshotPoints, false);
+                snapshotPoints.reset();
+            }
         });
         control.setSnapshots(interval(), [&](const CountGrids& grids) {
             copyGrids(grids, snapshot);
@@ -351,14 +352,8 @@ void PreviewWorker::countToGoal(std::chrono::steady_clock::time_point start)
         equip(control);
         if (counter_->countTo(target, control)) {
             quality = qualityOf(counter_->grids(), counter_->points());
-            if (points == 0 && countGoesOn(quality, goalNow())) {
-                // The first picture is coloured as the next step counts on
-                // the other threads, not while they wait to start.
-                copyGrids(counter_->grids(), snapshot);
-                snapshotPoints = counter_->points();
-            } else if (points == 0 || since(lastShown) >= interval()) {
+            if (points == 0 || since(lastShown) >= interval())
                 quality = show(counter_->grids(), counter_->points(), false);
-            }
             continue;
         }
         // Stopped for a new look (shown, and the count goes on), to look at
