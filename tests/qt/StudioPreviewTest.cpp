@@ -18,8 +18,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "render/engine/CountsRender.h"
@@ -92,6 +94,87 @@ TEST(StudioPreview, ANewRequestReplacesTheCountUnderWay)
         EXPECT_EQ(f.generation, second);
     EXPECT_EQ(frames.all.back().points, 300'000u);
     EXPECT_EQ(frames.all.back().image.size(), QSize(100, 80));
+}
+
+// Stop, and Keep going switched off past the goal, end a count that would go
+// on and on: a last picture comes, done, and no point is counted after it.
+TEST(StudioPreview, StopAndKeepGoingOffEndTheCountAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PreviewWorker&)> end;
+        bool stopped;  // the last picture says it was stopped short
+    };
+    const Case cases[] = {
+        {"Stop", [](PreviewWorker& w) { w.stop(); }, true},
+        {"Keep going off", [](PreviewWorker& w) { w.setKeepGoing(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StudioModel model;
+        PreviewWorker worker;
+        worker.setQuality(1);
+        Frames frames(worker);
+        worker.recount(preview(model, 320, 240, 1'000'000), 1'000'000, true);
+        // Well past its budget and its quality, counting on.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !frames.all.empty() && frames.all.back().points > 4'000'000; }, kWaitMs));
+        ASSERT_FALSE(frames.done());
+        c.end(worker);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.done(); }, kWaitMs));
+        const PreviewFrame last = frames.all.back();
+        EXPECT_EQ(last.stopped, c.stopped);
+        EXPECT_GT(last.inside, 0u);
+        // Nothing more comes: the count has ended.
+        QTest::qWait(300);
+        EXPECT_EQ(frames.all.back().points, last.points);
+        EXPECT_TRUE(frames.all.back().done);
+    }
+}
+
+// A deep zoom counts on past the budget until the points inside the view give
+// its lit pixels the hits asked for; an overview reaches them at the budget.
+TEST(StudioPreview, CountsOnUntilTheViewHasTheQualityAsked)
+{
+    StudioModel model;
+    const Framing framing = framingOfSize(160, 120);
+    // The deep view: forty times in, about the overview's brightest pixel.
+    const DensityCounter overview = countPicture(preview(model, 160, 120, 1'000'000));
+    const auto brightest = std::max_element(overview.counts().begin(), overview.counts().end());
+    const auto at = static_cast<int>(brightest - overview.counts().begin());
+    const ViewOnScreen shown{planeOf(model.settings().request.choice, framing), framing, model.viewAt(framing)};
+    View deep = shown.centredOn(at % 160 + 0.5, at / 160 + 0.5);
+    deep.zoom *= 40;
+    struct Case {
+        const char* what;
+        std::optional<View> view;
+        double quality;
+    };
+    const Case cases[] = {
+        {"the overview", std::nullopt, 5},
+        {"zoomed in forty times", deep, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.setView(c.view);
+        PreviewWorker worker;
+        worker.setQuality(c.quality);
+        Frames frames(worker);
+        worker.recount(preview(model, 160, 120, 1'000'000), 1'000'000, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.done(); }, 4 * kWaitMs));
+        const PreviewFrame last = frames.all.back();
+        EXPECT_FALSE(last.stopped);
+        EXPECT_GE(last.points, 1'000'000u);
+        EXPECT_GE(last.quality().hitsPerLit(), c.quality);
+        // Hits inside the view only: a zoom leaves most points outside.
+        EXPECT_LE(last.inside, last.points);
+        if (c.view) {
+            EXPECT_GT(last.points, 1'000'000u);
+            EXPECT_LT(last.inside, last.points / 10);
+        } else {
+            EXPECT_EQ(last.points, 1'000'000u);
+        }
+    }
 }
 
 // A classic preview told to stop (a newer request came) stops within the

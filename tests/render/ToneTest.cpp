@@ -90,5 +90,31 @@ TEST(RenderTone, CurvesByName)
         EXPECT_FALSE(toneCurveNamed(bad)) << bad;
 }
 
+// A picture with more lit pixels than counts tones from a table, one with few
+// lit pixels computes each tone when asked: every count gets the same tone
+// either way, to the bit.
+TEST(RenderTone, ATableAndToneAsAskedAgree)
+{
+    constexpr uint32_t kLargest = 70'000;  // past the table every picture gets
+    std::vector<uint32_t> many(200'000, 0), few(200'000, 0);
+    for (size_t k = 0; k < 100'000; ++k)
+        many[2 * k] = 1 + static_cast<uint32_t>(k % 5000);
+    many[1] = kLargest;
+    few[1] = kLargest;
+    few[3] = 17;
+    const ToneScale scale{.largest = kLargest, .perPixel = 3.5};
+    for (const ToneCurve curve : {ToneCurve::Log, ToneCurve::Flame}) {
+        for (const ToneScale* given : {static_cast<const ToneScale*>(nullptr), &scale}) {
+            SCOPED_TRACE(static_cast<int>(curve));
+            // The flame curve's hits per pixel differ between the two: given.
+            const ToneScale* use = curve == ToneCurve::Flame ? &scale : given;
+            const Tone tabled(many.data(), many.size(), curve, ToneControls{}, use);
+            const Tone asked(few.data(), few.size(), curve, ToneControls{}, use);
+            for (uint32_t count = 0; count <= kLargest + 1; ++count)
+                ASSERT_EQ(tabled(count), asked(count)) << count;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillon::render

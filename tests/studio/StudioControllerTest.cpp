@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -194,6 +195,67 @@ TEST(StudioController, DestroyedWhileWorkRunsItStopsAndHandsNothingBack)
             EXPECT_FALSE(QFileInfo::exists(c.unwritten));
         }
     }
+}
+
+// The preview counting on and on ends when told: Stop ends it where it
+// stands (the status says "stopped"), Keep going off ends it at its goal
+// (reached long ago here, the status says "done"), and nothing is counted
+// after either.
+TEST(StudioController, StopAndKeepGoingOffEndThePreviewsCount)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StudioController&)> end;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Stop", [](StudioController& c) { c.stopPreview(); }, "· stopped"},
+        {"Keep going off", [](StudioController& c) { c.setKeepGoing(false); }, "· done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StudioController controller;
+        controller.setPreviewSize([] { return QSize(320, 240); });
+        controller.setBudget(100'000);
+        QString status;
+        QObject::connect(&controller, &StudioController::previewStatus, &controller,
+                         [&](const QString& text) { status = text; });
+        controller.setKeepGoing(true);
+        controller.restartPreview();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.lastFrame().points > 3'000'000; }, kWaitMs));
+        ASSERT_FALSE(controller.lastFrame().done);
+        c.end(controller);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.lastFrame().done; }, kWaitMs));
+        EXPECT_TRUE(status.endsWith(c.says)) << status.toStdString();
+        const uint64_t points = controller.lastFrame().points;
+        QTest::qWait(300);
+        EXPECT_EQ(controller.lastFrame().points, points);
+    }
+}
+
+// A new view's young count is shown under the last picture, moved to the new
+// view, until a picture as good to look at comes and replaces it.
+TEST(StudioController, ANewViewKeepsTheLastPictureUntilItsCountIsAsGood)
+{
+    StudioController controller;
+    controller.setPreviewSize([] { return QSize(800, 600); });
+    std::vector<std::pair<uint64_t, bool>> frames;  // points, replaces
+    QObject::connect(&controller, &StudioController::frameReady, &controller,
+                     [&](const QImage&, const ViewOnScreen&, bool replaces) {
+                         frames.emplace_back(controller.lastFrame().points, replaces);
+                     });
+    controller.restartPreview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.lastFrame().done; }, kWaitMs));
+    frames.clear();
+    controller.moveView([](const ViewOnScreen& s) { return s.pannedBy(40, 10); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.empty() && controller.lastFrame().done; }, kWaitMs));
+    ASSERT_GE(frames.size(), 2u);
+    // The first picture of the new view is a speckle: the last one stays.
+    EXPECT_FALSE(frames.front().second);
+    EXPECT_TRUE(frames.back().second);
+    // Once replaced, every later picture of the same count replaces too.
+    const auto first = std::find_if(frames.begin(), frames.end(), [](const auto& f) { return f.second; });
+    EXPECT_TRUE(std::all_of(first, frames.end(), [](const auto& f) { return f.second; }));
 }
 
 }  // namespace

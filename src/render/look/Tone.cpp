@@ -142,13 +142,15 @@ ToneScale toneScaleOf(const uint32_t* counts, size_t n)
 void CountSummary::add(const uint32_t* counts, size_t n)
 {
     pixels_ += n;
-    uint64_t hits = 0;
+    uint64_t hits = 0, lit = 0;
     uint32_t largest = largest_;
     for (size_t i = 0; i < n; ++i) {
         hits += counts[i];
+        lit += counts[i] != 0;
         largest = std::max(largest, counts[i]);
     }
     hits_ += hits;
+    lit_ += lit;
     largest_ = largest;
     if (!histogram_)
         return;
@@ -206,16 +208,21 @@ Tone::Tone(const CountSummary& summary, ToneCurve curve, const ToneControls& con
         perPixel_ = std::max(given_ ? scale->perPixel : static_cast<double>(summary.hits()) / static_cast<double>(n),
                              1e-9);
 
-    const bool table = largest_ < kTableLimit && largest_ <= std::max<uint64_t>(n, 1u << 16);
-    if (table)
-        byCount_.resize(static_cast<size_t>(largest_) + 1);
     if (curve == ToneCurve::Log || curve == ToneCurve::Flame) {
-        // Without a table, few pixels are this bright: computed when asked.
+        // A table of every count up to the largest pays where there are more
+        // lit pixels than counts; else each lit pixel's tone is computed when
+        // asked (the same value: a table only saves computing it again).
+        const bool table = largest_ < kTableLimit && largest_ <= std::max<uint64_t>(summary.lit(), 1u << 16);
+        if (table)
+            byCount_.resize(static_cast<size_t>(largest_) + 1);
         for (uint32_t count = 1; table && count <= largest_; ++count)
             byCount_[count] = curve == ToneCurve::Log ? logTone(count, scaleLargest_)
                                                       : flameTone(count, scaleLargest_, perPixel_);
         return;
     }
+    const bool table = largest_ < kTableLimit && largest_ <= std::max<uint64_t>(n, 1u << 16);
+    if (table)
+        byCount_.resize(static_cast<size_t>(largest_) + 1);
     // Equalized: a count's tone is the share of lit pixels with at most that count.
     const auto histogram = summary.histogram();
     uint64_t lit = 0;

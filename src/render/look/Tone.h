@@ -76,8 +76,8 @@ ToneScale toneScaleOf(const uint32_t* counts, size_t n);
 
 // What a tone needs to know of a picture's counts, gathered part by part (a
 // picture made in bands adds its bands one after another): how many pixels,
-// the largest count, the hits, and for Equalized how many pixels have each
-// count.
+// the largest count, the hits, the lit pixels, and for Equalized how many
+// pixels have each count.
 class CountSummary {
 public:
     explicit CountSummary(bool histogram) : histogram_(histogram) {}
@@ -86,6 +86,7 @@ public:
     uint64_t pixels() const { return pixels_; }
     uint32_t largest() const { return largest_; }
     uint64_t hits() const { return hits_; }
+    uint64_t lit() const { return lit_; }
     // The lit counts that occur, ascending, with how many pixels have each
     // (empty unless the histogram was asked for).
     std::vector<std::pair<uint32_t, uint64_t>> histogram() const;
@@ -93,7 +94,7 @@ public:
 private:
     static constexpr uint32_t kDense = 1u << 16;  // counts below it are tallied in place
     bool histogram_;
-    uint64_t pixels_ = 0, hits_ = 0;
+    uint64_t pixels_ = 0, hits_ = 0, lit_ = 0;
     uint32_t largest_ = 0;
     std::vector<uint64_t> dense_;
     std::map<uint32_t, uint64_t> sparse_;

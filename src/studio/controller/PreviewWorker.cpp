@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <exception>
+#include <type_traits>
 
 #include "render/look/Colourise.h"
 
@@ -19,6 +21,22 @@ namespace {
 
 // The points of one step of a count.
 constexpr uint64_t kStepPoints = uint64_t{1} << 28;
+
+// Copies counts into grids of their size (made once, then reused).
+void copyGrids(const CountGrids& from, CountGrids& to)
+{
+    const auto copy = [](const auto& source, auto& target) {
+        using Grid = std::decay_t<decltype(target)>;
+        if (target.size() != source.size())
+            target = Grid(source.size());
+        if (!source.empty())
+            std::memcpy(target.data(), source.data(), source.size() * sizeof(*source.data()));
+    };
+    copy(from.counts, to.counts);
+    copy(from.values, to.values);
+    copy(from.cosines, to.cosines);
+    copy(from.sines, to.sines);
+}
 
 // Tells the interface thread's calls that a count is under way.
 class CountingFlag {
@@ -118,7 +136,30 @@ void PreviewWorker::retone(const RenderSettings& settings)
 
 void PreviewWorker::setKeepGoing(bool keepGoing)
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
     keepGoing_ = keepGoing;
+    // Off: the count ends at once if its goal is reached, and goes on to it
+    // if not.
+    if (!keepGoing && counting_) {
+        recheckStop_ = true;
+        running_.stop();
+    }
+}
+
+void PreviewWorker::setQuality(double hitsPerLit)
+{
+    quality_ = hitsPerLit;
+}
+
+void PreviewWorker::stop()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (pending_ && pending_->resume)
+        pending_.reset();
+    if (counting_) {
+        haltStop_ = true;
+        running_.stop();
+    }
 }
 
 Control PreviewWorker::running()
@@ -154,7 +195,7 @@ void PreviewWorker::loop()
             pending_.reset();
             retone = retonePending_ && !job;
             running_ = Control();
-            retoneStop_ = false;
+            retoneStop_ = recheckStop_ = haltStop_ = false;
         }
         try {
             if (job && job->stored)
@@ -169,8 +210,9 @@ void PreviewWorker::loop()
                 const RenderSettings look = lookNow();
                 PreviewFrame frame{.generation = countedGeneration_, .points = counter_->points()};
                 frame.image = pictureOf(counter_->grids(), counted_.request.framing.width, counted_.request.framing.height,
-                                        countedLook(look), &frame.litPixels);
-                frame.done = true;
+                                        countedLook(look), &frame.litPixels, &frame.inside);
+                frame.done = countedDone_;
+                frame.stopped = countedStopped_;
                 post(std::move(frame));
             } else if (retone) {
                 lookNow();
@@ -193,11 +235,7 @@ void PreviewWorker::count(Job job)
     countedGeneration_ = job.generation;
     runFrom_ = 0;
     counter_ = std::make_unique<DensityCounter>(countRequest(job.settings));
-    // A small count first: the first picture comes at once, whatever the figure.
-    if (!counter_->countTo(std::min(kFirstPoints, job.budget), running()))
-        return;
-    showCounts(counter_->grids(), counter_->points(), false, start);
-    countToBudget(start);
+    countToGoal(start);
 }
 
 void PreviewWorker::adopt(const Job& job)
@@ -225,70 +263,115 @@ void PreviewWorker::resume(const Job& job)
     if (!counter_ || job.generation != countedGeneration_ || counted_.request.style != Style::Density)
         return;
     runFrom_ = counter_->points();
-    countToBudget(std::chrono::steady_clock::now());
+    countToGoal(std::chrono::steady_clock::now());
 }
 
-void PreviewWorker::showCounts(const CountGrids& grids, uint64_t points, bool done,
-                               std::chrono::steady_clock::time_point start)
+CountQuality PreviewWorker::showCounts(const CountGrids& grids, uint64_t points, bool done,
+                                      std::chrono::steady_clock::time_point start, bool stopped)
 {
-    PreviewFrame frame{.generation = countedGeneration_, .points = points, .from = runFrom_, .done = done};
-    frame.image =
-        pictureOf(grids, counted_.request.framing.width, counted_.request.framing.height, countedLook(lookNow()), &frame.litPixels);
-    frame.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The seconds the points took, not counting the picture's own.
+    PreviewFrame frame{.generation = countedGeneration_, .points = points, .from = runFrom_,
+                       .seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                       .done = done, .stopped = stopped};
+    frame.image = pictureOf(grids, counted_.request.framing.width, counted_.request.framing.height,
+                            countedLook(lookNow()), &frame.litPixels, &frame.inside);
+    const CountQuality quality = frame.quality();
+    countedDone_ = done;
+    countedStopped_ = stopped;
     post(std::move(frame));
+    return quality;
 }
 
-void PreviewWorker::countToBudget(std::chrono::steady_clock::time_point start)
+CountGoal PreviewWorker::goalNow() const
 {
+    return {.hitsPerLit = quality_, .minPoints = budget_, .keepGoing = keepGoing_, .maxPoints = kMaxPoints / 2};
+}
+
+void PreviewWorker::countToGoal(std::chrono::steady_clock::time_point start)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     // The counter adds up its points when a count returns; between, the
     // progress tells those of the count under way.
     uint64_t before = 0, done = 0;
+    Clock::time_point lastShown = Clock::now();
+    double showCost = 0;  // seconds the last picture took
+    const auto show = [&](const CountGrids& grids, uint64_t points, bool finished, bool stopped = false) {
+        const auto began = Clock::now();
+        const CountQuality quality = showCounts(grids, points, finished, start, stopped);
+        lastShown = Clock::now();
+        showCost = since(began);
+        return quality;
+    };
+    // A young count is shown often, an older one as often as keeps the
+    // pictures' cost a small share of the counting.
+    const auto interval = [&] {
+        const double share = since(start) < kYoungSeconds ? kYoungSnapshotShare : kSnapshotShare;
+        return std::clamp(showCost / share, kSnapshotSeconds, kLongestSnapshotSeconds);
+    };
+    // A snapshot is taken while the other counting threads wait to add their
+    // counts in: it is only copied then, and coloured once they go on, at the
+    // next progress told on this thread.
+    CountGrids snapshot;
+    std::optional<uint64_t> snapshotPoints;
     const auto equip = [&](Control& control) {
-        control.setProgress([&](uint64_t points) { done = points; });
-        control.setSnapshots(kSnapshotSeconds,
-                             [&](const CountGrids& grids) { showCounts(grids, before + done, false, start); });
+        control.setProgress([&](uint64_t points) {
+            done = points;
+            if (snapshotPoints) {
+                show(snapshot, *snapshotPoints, false);
+                snapshotPoints.reset();
+            }
+        });
+        control.setSnapshots(interval(), [&](const CountGrids& grids) {
+            copyGrids(grids, snapshot);
+            snapshotPoints = before + done;
+        });
     };
     Control control = running();
-    equip(control);
-    // The count goes on in steps, which count the same as one count to the
-    // end: a step's orbits are listed before it starts, and a few hundred of
-    // them are quick to list whatever the budget.
-    const auto countOn = [&](uint64_t target) {
-        while (counter_->points() < target) {
-            before = counter_->points();
-            done = 0;
-            if (counter_->countTo(std::min(target, before + kStepPoints), control))
-                continue;
-            // Stopped for a new look: shown, and the count goes on from where it
-            // stopped; stopped for a new request or the end: over.
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                if (pending_ || quit_ || !retoneStop_)
-                    return false;
-                retoneStop_ = false;
-                running_ = Control();
-                control = running_;
-            }
-            equip(control);
-            showCounts(counter_->grids(), counter_->points(), false, start);
-        }
-        return true;
-    };
     const CountingFlag flag(counting_, mutex_);
-    // Counting on doubles the points each time round; the budget asked for
-    // may also be raised while counting.
-    uint64_t target = 0;
+    CountQuality quality;
+    if (counter_->points() > 0)
+        quality = qualityOf(counter_->grids(), counter_->points());
     for (;;) {
-        target = std::max<uint64_t>(target, budget_);
-        if (!countOn(target))
+        const uint64_t points = counter_->points();
+        const CountGoal goal = goalNow();
+        if (points > 0 && !countGoesOn(quality, goal)) {
+            show(counter_->grids(), points, true);
             return;
-        if (budget_ > counter_->points())
+        }
+        // A small count first, so that the first picture comes at once
+        // whatever the figure; then the budget; then steps that add a share
+        // of what is counted. A step's orbits are listed before it starts,
+        // and a few hundred of them are quick to list whatever the count.
+        uint64_t target = points == 0 ? std::min(kFirstPoints, std::max<uint64_t>(1, goal.minPoints))
+                          : points < goal.minPoints ? goal.minPoints
+                                                    : points + std::max(points / kStepShare, kFirstPoints);
+        target = std::min({target, points + kStepPoints, goal.maxPoints});
+        before = points;
+        done = 0;
+        equip(control);
+        if (counter_->countTo(target, control)) {
+            quality = qualityOf(counter_->grids(), counter_->points());
+            if (points == 0 || since(lastShown) >= interval())
+                quality = show(counter_->grids(), counter_->points(), false);
             continue;
-        const bool more = keepGoing_ && counter_->points() < kMaxPoints / 2;
-        showCounts(counter_->grids(), counter_->points(), !more, start);
-        if (!more)
+        }
+        // Stopped for a new look (shown, and the count goes on), to look at
+        // the goal again, or to end here (shown as it stands, done); stopped
+        // for a new request or the end: over.
+        bool halted = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (pending_ || quit_ || !(retoneStop_ || recheckStop_ || haltStop_))
+                return;
+            halted = haltStop_;
+            retoneStop_ = recheckStop_ = haltStop_ = false;
+            running_ = Control();
+            control = running_;
+        }
+        quality = show(counter_->grids(), counter_->points(), halted, halted);
+        if (halted)
             return;
-        target = std::max<uint64_t>(1, counter_->points()) * 2;
     }
 }
 
@@ -342,17 +425,28 @@ void PreviewWorker::postFailure(const QString& message, uint64_t generation)
 }
 
 QImage PreviewWorker::pictureOf(const CountGrids& grids, int width, int height, const RenderSettings& settings,
-                                uint64_t* litPixels)
+                                uint64_t* litPixels, uint64_t* inside)
 {
     const Image image =
         colourise(grids.view(), width, height, settings.request.supersampling, colouringOf(settings.look));
-    if (litPixels) {
-        uint64_t lit = 0;
-        for (const uint32_t count : grids.counts)
-            lit += count != 0;
-        *litPixels = lit;
+    if (litPixels || inside) {
+        const CountQuality quality = qualityOf(grids, 0);
+        if (litPixels)
+            *litPixels = quality.lit;
+        if (inside)
+            *inside = quality.inside;
     }
     return imageOf(image);
+}
+
+CountQuality PreviewWorker::qualityOf(const CountGrids& grids, uint64_t points)
+{
+    CountQuality quality{.points = points};
+    for (const uint32_t count : grids.counts) {
+        quality.inside += count;
+        quality.lit += count != 0;
+    }
+    return quality;
 }
 
 QImage PreviewWorker::imageOf(const Image& image)

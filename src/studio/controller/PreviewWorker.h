@@ -21,6 +21,7 @@
 
 #include "render/engine/CountsRender.h"
 #include "render/engine/Render.h"
+#include "studio/model/PreviewQuality.h"
 
 namespace quillon::studio {
 
@@ -31,7 +32,10 @@ struct PreviewFrame {
     uint64_t from = 0;   // the points there were when this run of counting began
     double seconds = 0;  // since it began
     uint64_t litPixels = 0;
-    bool done = false;  // the budget is counted (and no more is asked)
+    uint64_t inside = 0;  // the points that fell inside the view
+    bool done = false;     // counting has ended: the goal reached, or told to stop
+    bool stopped = false;  // told to stop before the goal
+    CountQuality quality() const { return {points, inside, litPixels}; }
 };
 
 class PreviewWorker : public QObject {
@@ -40,19 +44,37 @@ public:
     // Points counted before the first picture of a request, so that it shows
     // at once; more follow as snapshots.
     static constexpr uint64_t kFirstPoints = 30'000;
+    // Snapshots come this often while a count is young, and then no more
+    // often than keeps their cost (colouring the picture, on a counting
+    // thread) under kSnapshotShare of the counting time, yet at least every
+    // kLongestSnapshotSeconds.
     static constexpr double kSnapshotSeconds = 0.1;
+    static constexpr double kLongestSnapshotSeconds = 1.5;
+    static constexpr double kSnapshotShare = 0.03;
+    static constexpr double kYoungSnapshotShare = 0.1;
+    static constexpr double kYoungSeconds = 0.5;
+    // Past the budget, each step of a count adds this share of its points:
+    // the count ends at the end of the step where the goal is reached.
+    static constexpr uint64_t kStepShare = 2;
     // How much lower than the interface the counting threads run (a nice value).
     static constexpr int kCountingNiceness = 5;
 
     explicit PreviewWorker(QObject* parent = nullptr);
     ~PreviewWorker() override;
 
-    // Counts the settings (at their framing) up to the budget, or on and on
+    // Counts the settings (at their framing) to the budget at least and on
+    // until the view has the quality asked for (setQuality), or on and on
     // when keepGoing; the picture's generation is returned.
     uint64_t recount(const render::RenderSettings& settings, uint64_t budget, bool keepGoing);
     // Counts the request shown on to a new budget (or on and on), from where
     // its count stands.
     void countOn(uint64_t budget, bool keepGoing);
+    // The hits a lit pixel of the view that counting aims at; a count under
+    // way takes it at once.
+    void setQuality(double hitsPerLit);
+    // Stops the count under way at once; its picture as it stands is shown,
+    // done. Counting on (a larger budget, Keep going) goes on from there.
+    void stop();
     // Shows counts kept in a file, at their own framing and without counting,
     // as the count of a request of their settings: a new look colours them
     // again, a larger budget counts on from them. The generation is returned.
@@ -71,9 +93,13 @@ public:
                                                           const render::Control& control = {});
 
     // The picture of counts, in the look of the settings, as a QImage.
+    // The lit pixels and the hits inside the view are told where asked.
     static QImage pictureOf(const render::CountGrids& grids, int width, int height,
-                            const render::RenderSettings& settings, uint64_t* litPixels = nullptr);
+                            const render::RenderSettings& settings, uint64_t* litPixels = nullptr,
+                            uint64_t* inside = nullptr);
     static QImage imageOf(const render::Image& image);
+    // The quality of counts of so many points.
+    static CountQuality qualityOf(const render::CountGrids& grids, uint64_t points);
 
 signals:
     void frameReady(const quillon::studio::PreviewFrame& frame);
@@ -92,9 +118,11 @@ private:
     void count(Job job);
     void resume(const Job& job);
     void adopt(const Job& job);
-    void countToBudget(std::chrono::steady_clock::time_point start);
-    void showCounts(const render::CountGrids& grids, uint64_t points, bool done,
-                    std::chrono::steady_clock::time_point start);
+    void countToGoal(std::chrono::steady_clock::time_point start);
+    CountGoal goalNow() const;
+    // Shows the counts; their quality is returned.
+    CountQuality showCounts(const render::CountGrids& grids, uint64_t points, bool done,
+                            std::chrono::steady_clock::time_point start, bool stopped = false);
     void drawClassic(const Job& job);
     void post(PreviewFrame frame);
     void postFailure(const QString& message, uint64_t generation);
@@ -109,11 +137,14 @@ private:
     bool retonePending_ = false;
     bool counting_ = false;    // the counting thread is in a count
     bool retoneStop_ = false;  // and was stopped to show a new look
+    bool recheckStop_ = false;  // or to look at its goal again (Keep going off)
+    bool haltStop_ = false;     // or to end (Stop)
     bool quit_ = false;
     render::RenderSettings look_;  // the settings whose look the snapshots take
     render::Control running_;       // the work under way's, to stop it
     std::atomic<bool> keepGoing_{false};
     std::atomic<uint64_t> budget_{0};
+    std::atomic<double> quality_{kDefaultQuality};
     uint64_t generation_ = 0;  // the interface thread's
 
     // The counting thread's own.
@@ -121,6 +152,8 @@ private:
     render::RenderSettings counted_;
     uint64_t countedGeneration_ = 0;
     uint64_t runFrom_ = 0;
+    bool countedDone_ = false;  // the count shown last ended (its goal reached, or stopped)
+    bool countedStopped_ = false;
     std::thread thread_;
 };
 

@@ -59,6 +59,8 @@ StudioController::~StudioController()
 void StudioController::start()
 {
     const QStringList refused = settings_.readModel(model_);
+    quality_ = settings_.previewQuality();
+    worker_->setQuality(quality_);
     emit modelChanged();
     if (!refused.isEmpty())
         emit message("Not taken from the last start: " + refused.join("; "), 10000);
@@ -149,7 +151,9 @@ void StudioController::setControls(const ToneControls& controls) { apply(model_.
 void StudioController::setBudget(uint64_t points)
 {
     budget_ = points;
-    if (points >= lastFrame_.points && lastFrame_.generation == worker_->generation() && failure_.isEmpty() &&
+    // The budget is the least the preview counts: a count already past it
+    // stands, one short of it counts on.
+    if (lastFrame_.generation == worker_->generation() && failure_.isEmpty() &&
         model_.settings().request.style == Style::Density)
         worker_->countOn(points, keepGoing_);
     else
@@ -163,6 +167,20 @@ void StudioController::setKeepGoing(bool on)
     if (on && model_.settings().request.style == Style::Density)
         worker_->countOn(std::max(lastFrame_.points, budget_), true);
 }
+
+void StudioController::setQuality(double hitsPerLit)
+{
+    quality_ = hitsPerLit;
+    settings_.setPreviewQuality(hitsPerLit);
+    worker_->setQuality(hitsPerLit);
+    // A count that has ended looks at its goal again, and goes on if it is
+    // now short of it.
+    if (lastFrame_.done && lastFrame_.generation == worker_->generation() && failure_.isEmpty() &&
+        model_.settings().request.style == Style::Density)
+        worker_->countOn(std::max(lastFrame_.points, budget_), keepGoing_);
+}
+
+void StudioController::stopPreview() { worker_->stop(); }
 
 void StudioController::apply(Change change)
 {
@@ -233,7 +251,14 @@ void StudioController::restartPreview()
 void StudioController::showFrame(const PreviewFrame& frame)
 {
     lastFrame_ = frame;
-    emit frameReady(frame.image, countingView_);
+    const double quality = frame.quality().hitsPerLit();
+    const bool replaces = frame.generation == standingGeneration_ ||
+                          replacesShown(frame.quality(), frame.seconds, frame.done, standingQuality_, quality_);
+    if (replaces) {
+        standingGeneration_ = frame.generation;
+        standingQuality_ = quality;
+    }
+    emit frameReady(frame.image, countingView_, replaces);
     showStatus();
 }
 
@@ -247,9 +272,15 @@ void StudioController::showStatus()
     QString text = millions(static_cast<double>(f.points)) + "points";
     if (f.seconds > 0 && f.points > f.from)
         text += " · " + millions(static_cast<double>(f.points - f.from) / f.seconds) + "points/s";
+    // Counts tell the hits inside the view; a classic picture only its points.
     if (f.litPixels > 0)
-        text += " · " + QString::number(static_cast<double>(f.points) / f.litPixels, 'f', 1) + " hits per lit pixel";
-    text += f.done ? " · done" : " · counting";
+        text += " · " +
+                QString::number(f.inside > 0 ? f.quality().hitsPerLit() : static_cast<double>(f.points) / f.litPixels,
+                                'f', 1) +
+                " hits per lit pixel";
+    else if (f.points > 0 && model_.settings().request.style == Style::Density)
+        text += " · nothing in view";
+    text += f.stopped ? " · stopped" : f.done ? " · done" : " · counting";
     emit previewStatus(text);
 }
 

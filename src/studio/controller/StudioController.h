@@ -91,9 +91,15 @@ public:
     void setColour(const QString& name);
     void setBackground(const QString& text);
     void setControls(const render::ToneControls& controls);
-    // More points, or counting on, go on from the count shown; fewer count again.
+    // The least points the preview counts: more go on from the count shown.
     void setBudget(uint64_t points);
     void setKeepGoing(bool on);
+    // The hits a lit pixel of the view the preview counts to, kept in the
+    // settings; a higher one counts on from the count shown.
+    void setQuality(double hitsPerLit);
+    double quality() const { return quality_; }
+    // Stops the preview's count at once, its picture as it stands.
+    void stopPreview();
 
     // Moving about.
     void setView(const std::optional<render::View>& view);
@@ -138,8 +144,10 @@ public:
     uint64_t exportTotal() const { return exportTotal_; }
 
 signals:
-    // A picture of the preview, counted at the view given.
-    void frameReady(const QImage& image, const quillon::studio::ViewOnScreen& drawnAt);
+    // A picture of the preview, counted at the view given. One that does not
+    // replace the last is a young count of a new view: the last picture stays
+    // over it, moved to the new view, until a picture that replaces it comes.
+    void frameReady(const QImage& image, const quillon::studio::ViewOnScreen& drawnAt, bool replaces);
     // The view now asked for, before its picture comes.
     void shownChanged(const quillon::studio::ViewOnScreen& shown);
     void previewStatus(const QString& text);
@@ -197,8 +205,12 @@ private:
     std::function<QSize()> previewSize_ = [] { return QSize(320, 240); };
     uint64_t budget_ = kPreviewPoints;
     bool keepGoing_ = false;
+    double quality_ = kDefaultQuality;
     ViewOnScreen countingView_;
     PreviewFrame lastFrame_;
+    // The picture that stands on the canvas: its count and quality.
+    uint64_t standingGeneration_ = 0;
+    double standingQuality_ = 0;
     QString failure_;
     QTimer* settle_ = nullptr;
     QTimer* progress_ = nullptr;

@@ -24,6 +24,15 @@ void StudioSettings::setWindow(const QByteArray& geometry, const QByteArray& sta
     settings.setValue("windowState", state);
 }
 
+double StudioSettings::previewQuality() const
+{
+    bool ok = false;
+    const double quality = QSettings().value("previewQuality", kDefaultQuality).toDouble(&ok);
+    return ok && quality >= kLowestQuality && quality <= kHighestQuality ? quality : kDefaultQuality;
+}
+
+void StudioSettings::setPreviewQuality(double hitsPerLit) { QSettings().setValue("previewQuality", hitsPerLit); }
+
 namespace {
 
 // The model is kept as a density picture's text (every setting of the look is

@@ -10,6 +10,7 @@
 
 #include "render/engine/Render.h"
 #include "render/video/Video.h"
+#include "studio/model/PreviewQuality.h"
 #include "studio/model/StudioModel.h"
 
 namespace quillon::studio {
@@ -66,6 +67,11 @@ public:
     void setPictureExport(const PictureExportFields& fields, const QString& folder);
     VideoExportFields videoExport() const;
     void setVideoExport(const VideoExportFields& fields, const QString& folder);
+
+    // The hits a lit pixel of the view the preview counts to (kept apart from
+    // the model: it is how long to count, not what is drawn).
+    double previewQuality() const;
+    void setPreviewQuality(double hitsPerLit);
 
     // Where Keep puts its pictures.
     static QString keptFolder();

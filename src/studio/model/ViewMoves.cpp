@@ -55,4 +55,14 @@ View ViewOnScreen::centredOn(double x, double y) const
     return {u, v, view.zoom};
 }
 
+PlacedPicture placePicture(const ViewOnScreen& drawnAt, const ViewOnScreen& shown)
+{
+    // The figure's points at the picture's corners, where the view shown puts them.
+    const auto [u0, v0] = drawnAt.pointAt(0, 0);
+    const auto [u1, v1] = drawnAt.pointAt(drawnAt.framing.width, drawnAt.framing.height);
+    const auto [x0, y0] = shown.pixelAt(u0, v0);
+    const auto [x1, y1] = shown.pixelAt(u1, v1);
+    return {x0, y0, x1, y1};
+}
+
 }  // namespace quillon::studio

@@ -27,4 +27,15 @@ struct ViewOnScreen {
     render::View centredOn(double x, double y) const;
 };
 
+// Where a picture drawn at one view lands on the picture of another: its
+// corners' pixels (fractions allowed) in the other's picture. The last picture
+// is drawn there while the new view is counted, moved and scaled with it.
+struct PlacedPicture {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double width() const { return right - left; }
+    double height() const { return bottom - top; }
+    bool operator==(const PlacedPicture&) const = default;
+};
+PlacedPicture placePicture(const ViewOnScreen& drawnAt, const ViewOnScreen& shown);
+
 }  // namespace quillon::studio

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSlider>
 
 #include <cmath>
@@ -133,10 +134,23 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     budget_->setDecimals(1);
     budget_->setSuffix(" M points");
     budget_->setValue(kPreviewPoints / 1e6);
+    budget_->setToolTip("The preview counts at least these points, then on to the quality");
+    quality_ = new QDoubleSpinBox;
+    quality_->setRange(kLowestQuality, kHighestQuality);
+    quality_->setDecimals(0);
+    quality_->setSuffix(" hits per lit pixel");
+    quality_->setValue(kDefaultQuality);
+    quality_->setToolTip("The preview counts on until the lit pixels of the view have this many hits on average");
     keepGoing_ = new QCheckBox("Keep going");
-    keepGoing_->setToolTip("Count on past the budget until something changes");
+    keepGoing_->setToolTip("Count on past the quality until something changes");
+    auto* stop = new QPushButton("Stop");
+    stop->setToolTip("Stop counting now (Esc)");
+    auto* counting = new QHBoxLayout;
+    counting->addWidget(keepGoing_);
+    counting->addWidget(stop);
     form->addRow("Budget", budget_);
-    form->addRow("", keepGoing_);
+    form->addRow("Quality", quality_);
+    form->addRow("", counting);
 
     connect(style_, &QComboBox::currentIndexChanged, controller_, [this] {
         if (!syncing_)
@@ -158,6 +172,11 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
             [this] { controller_->setBackground(background_->text()); });
     connect(budget_, &QDoubleSpinBox::valueChanged, controller_, [this] { controller_->setBudget(budget()); });
     connect(keepGoing_, &QCheckBox::toggled, controller_, &StudioController::setKeepGoing);
+    connect(quality_, &QDoubleSpinBox::valueChanged, controller_, [this](double quality) {
+        if (!syncing_)
+            controller_->setQuality(quality);
+    });
+    connect(stop, &QPushButton::clicked, controller_, &StudioController::stopPreview);
     connect(controller_, &StudioController::modelChanged, this, &LookPanel::sync);
     connect(controller_, &StudioController::lookChanged, this, &LookPanel::sync);
 }
@@ -187,6 +206,7 @@ void LookPanel::sync()
     tone_->setCurrentIndex(tone_->findData(QString(toneCurveName(s.look.tone))));
     colourBy_->setCurrentIndex(colourBy_->findData(QString(orbitColourName(s.look.colour))));
     background_->setText(QString::fromStdString(s.look.background.text()));
+    quality_->setValue(controller_->quality());
     for (size_t k = 0; k < controls_.size(); ++k)
         controls_[k]->setValue(s.look.controls.*toneControlSpecs()[k].member);
     syncSliders();

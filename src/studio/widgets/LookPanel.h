@@ -1,6 +1,6 @@
 // The look panel: the style, palette, tone, colour by and background, the
-// tone's controls, and the preview's budget of points and whether it keeps
-// counting past it. It edits the model through the controller and follows
+// tone's controls, and the preview's counting: the points it counts at least,
+// the quality it counts on to, whether it keeps going past it, and Stop. It edits the model through the controller and follows
 // the look when it changes elsewhere.
 #pragma once
 
@@ -45,6 +45,7 @@ private:
     std::vector<QSlider*> controlSliders_;  // beside each control, across its range
     QDoubleSpinBox* budget_ = nullptr;  // millions of points
     QCheckBox* keepGoing_ = nullptr;
+    QDoubleSpinBox* quality_ = nullptr;  // hits a lit pixel
     bool syncing_ = false;
 };
 

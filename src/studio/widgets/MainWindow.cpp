@@ -78,11 +78,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), controller_(std::
     connect(files_, &FileActions::message, status, &StatusLine::tell);
     connect(c, &StudioController::failed, this, &MainWindow::showError);
     connect(c, &StudioController::settingsWritten, this, &MainWindow::writeWindowSettings);
-    connect(c, &StudioController::frameReady, canvas_, [this](const QImage& frame, const ViewOnScreen& drawnAt) {
-        QImage image = frame;
-        image.setDevicePixelRatio(canvas_->devicePixelRatioF());
-        canvas_->setFrame(image, drawnAt);
-    });
+    connect(c, &StudioController::frameReady, canvas_,
+            [this](const QImage& frame, const ViewOnScreen& drawnAt, bool replaces) {
+                QImage image = frame;
+                image.setDevicePixelRatio(canvas_->devicePixelRatioF());
+                canvas_->setFrame(image, drawnAt, replaces);
+            });
     connect(c, &StudioController::shownChanged, canvas_, &PreviewCanvas::setShown);
     connect(canvas_, &PreviewCanvas::resized, c, &StudioController::restartPreview);
     connect(canvas_, &PreviewCanvas::panned, c,

@@ -110,6 +110,10 @@ void addViewMenu(QMainWindow* window, StudioController* controller, PreviewCanva
                                     : window->windowState() & ~Qt::WindowFullScreen);
     });
     panels->setObjectName("panels");
+    view->addSeparator();
+    QAction* stop = view->addAction("&Stop Counting", controller, &StudioController::stopPreview);
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    stop->setShortcutContext(Qt::WindowShortcut);
 }
 
 void addFigureMenu(QMainWindow* window, StudioController* controller)

@@ -40,30 +40,41 @@ void PreviewCanvas::setShown(const ViewOnScreen& shown)
     update();
 }
 
-void PreviewCanvas::setFrame(const QImage& image, const ViewOnScreen& drawnAt)
+void PreviewCanvas::setFrame(const QImage& image, const ViewOnScreen& drawnAt, bool replaces)
 {
-    frame_ = image;
-    drawnAt_ = drawnAt;
+    if (replaces || frame_.isNull()) {
+        frame_ = image;
+        drawnAt_ = drawnAt;
+        young_ = QImage();
+        youngAt_.reset();
+    } else {
+        young_ = image;
+        youngAt_ = drawnAt;
+    }
     update();
+}
+
+void PreviewCanvas::drawPlaced(QPainter& painter, const QImage& image, const ViewOnScreen& drawnAt) const
+{
+    const PlacedPicture placed = placePicture(drawnAt, *shown_);
+    const double ratio = devicePixelRatioF();
+    const QRectF target(QPointF(placed.left, placed.top) / ratio, QPointF(placed.right, placed.bottom) / ratio);
+    if (!std::isfinite(target.width()) || !std::isfinite(target.height()))
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != QSizeF(image.size()) / ratio);
+    painter.drawImage(target, image);
 }
 
 void PreviewCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (frame_.isNull() || !drawnAt_ || !shown_)
+    if (!shown_)
         return;
-    // Where the picture's corners land in the view shown, in device pixels.
-    const auto [u0, v0] = drawnAt_->pointAt(0, 0);
-    const auto [u1, v1] = drawnAt_->pointAt(drawnAt_->framing.width, drawnAt_->framing.height);
-    const auto [x0, y0] = shown_->pixelAt(u0, v0);
-    const auto [x1, y1] = shown_->pixelAt(u1, v1);
-    const double ratio = devicePixelRatioF();
-    const QRectF target(QPointF(x0, y0) / ratio, QPointF(x1, y1) / ratio);
-    if (!std::isfinite(target.width()) || !std::isfinite(target.height()))
-        return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != QSizeF(frame_.size()) / ratio);
-    painter.drawImage(target, frame_);
+    if (!young_.isNull() && youngAt_)
+        drawPlaced(painter, young_, *youngAt_);
+    if (!frame_.isNull() && drawnAt_)
+        drawPlaced(painter, frame_, *drawnAt_);
 }
 
 void PreviewCanvas::resizeEvent(QResizeEvent*)

@@ -1,10 +1,12 @@
 // The preview: the latest picture of the counts, drawn in device pixels. While
 // a new view is being counted, the last picture is shown moved and scaled to
-// where the new view puts it. Mouse and keys ask for new views; the window
-// decides what they are.
+// where the new view puts it, over the young count's picture (which shows
+// where the last one does not reach) until a picture replaces it. Mouse and
+// keys ask for new views; the window decides what they are.
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QWidget>
 
@@ -23,7 +25,8 @@ public:
     QSize deviceSize() const;
     // The view now asked for, and a picture drawn at the view given.
     void setShown(const ViewOnScreen& shown);
-    void setFrame(const QImage& image, const ViewOnScreen& drawnAt);
+    // A picture that does not replace the last is shown under it.
+    void setFrame(const QImage& image, const ViewOnScreen& drawnAt, bool replaces = true);
     const QImage& frame() const { return frame_; }
 
     QSize sizeHint() const override { return {800, 600}; }
@@ -50,8 +53,10 @@ protected:
 private:
     QPointF devicePoint(QPointF logical) const { return logical * devicePixelRatioF(); }
 
-    QImage frame_;
-    std::optional<ViewOnScreen> drawnAt_, shown_;
+    void drawPlaced(QPainter& painter, const QImage& image, const ViewOnScreen& drawnAt) const;
+
+    QImage frame_, young_;
+    std::optional<ViewOnScreen> drawnAt_, youngAt_, shown_;
     std::optional<QPointF> dragFrom_;
 };
 
