@@ -142,8 +142,10 @@ TEST(StudioController, InterestingAndRandomFindFramedFigures)
     controller.setBudget(100'000);
     controller.setFigure(render::findFigure("Eqn 3"));
     for (int k = 0; k < 4; ++k) {
+        const std::vector<double> before = controller.model().settings().request.choice.values;
         controller.setRandom();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.searching(); }, kWaitMs));
+        EXPECT_NE(controller.model().settings().request.choice.values, before);
         const render::RenderSettings s = controller.model().pictureSettings(framingOfSize(320, 240), 100'000, 1);
         EXPECT_NE(render::followOrbit(s, {.steps = 20'000}).outcome, render::Outcome::Escaped);
         EXPECT_GT(litOf(controller), 0.002);
