@@ -2,6 +2,7 @@
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,16 +73,18 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     seedRow->addRow("Seed", seed_);
     layout->addLayout(seedRow);
 
-    auto* buttons = new QHBoxLayout;
+    // Two rows keep the panel narrow on a small screen.
+    auto* buttons = new QGridLayout;
     auto* defaults = new QPushButton("Defaults");
     random_ = new QPushButton("Random");
     interesting_ = new QPushButton("Interesting");
     defaults->setToolTip("The figure's own parameters");
-    random_->setToolTip("Parameters drawn as the random mode draws them");
-    interesting_->setToolTip("Draw again and again until the orbit is chaotic, bounded and lights the frame");
-    buttons->addWidget(defaults);
-    buttons->addWidget(random_);
-    buttons->addWidget(interesting_);
+    random_->setToolTip("Parameters drawn as the random mode draws them, drawn again past orbits that escape or "
+                        "leave a few dots, and framed");
+    interesting_->setToolTip("Draw again and again until the figure passes its family's rule, and frame it");
+    buttons->addWidget(random_, 0, 0);
+    buttons->addWidget(interesting_, 0, 1);
+    buttons->addWidget(defaults, 1, 0);
     layout->addLayout(buttons);
     connect(defaults, &QPushButton::clicked, controller_, &StudioController::setDefaults);
     connect(random_, &QPushButton::clicked, controller_, &StudioController::setRandom);
