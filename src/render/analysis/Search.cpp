@@ -327,15 +327,17 @@ SearchResult searchInteresting(const SearchRequest& r, const Control& control)
         });
         for (Candidate& c : candidates) {
             result.draws = c.draw + 1;
-            const bool again = std::any_of(result.kept.begin(), result.kept.end(), [&](const Candidate& k) {
+            // Only a kept draw has its picture measured.
+            const bool passed = c.verdict == Verdict::Kept;
+            const bool again = passed && std::any_of(result.kept.begin(), result.kept.end(), [&](const Candidate& k) {
                 return k.caption == c.caption || likeness(*k.picture, *c.picture) >= kNearCopy;
             });
-            const bool full = !r.figure && r.wanted > 1 &&
+            const bool full = passed && !r.figure && r.wanted > 1 &&
                               static_cast<size_t>(std::count_if(result.kept.begin(), result.kept.end(),
                                                                 [&](const Candidate& k) {
                                                                     return k.family == c.family;
                                                                 })) >= familyShare(r.wanted);
-            if (c.verdict != Verdict::Kept || again || full) {
+            if (!passed || again || full) {
                 ++result.refused;
                 continue;
             }
