@@ -245,7 +245,8 @@ Job orbitJobOf(const Arguments& a, const std::vector<FigureChoice>& choices,
         if (!shown.given("--points") && !shown.given("--passes"))
             shown.set("--points", "2e7");
     }
-    if (search && !shown.given("--center") && !shown.given("--zoom"))
+    // What is found is judged framed whole, and drawn so unless a view is asked for.
+    if ((search || a.interesting) && !shown.given("--center") && !shown.given("--zoom"))
         shown.set("--fit", "yes");
     // A drawn orbit is fitted once it is known to stay bounded (see judgeDraw).
     const bool fit = judging && shown.given("--fit");
