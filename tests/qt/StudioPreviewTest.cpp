@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -31,9 +33,11 @@
 #include "studio/model/ExportFraming.h"
 #include "studio/model/StudioModel.h"
 #include "studio/widgets/ExportDialog.h"
+#include "studio/widgets/FigurePanel.h"
 #include "studio/widgets/LookPanel.h"
 #include "studio/widgets/MainWindow.h"
 #include "studio/widgets/PreviewCanvas.h"
+#include "studio/widgets/SidePanel.h"
 #include "studio/widgets/VideoExportDialog.h"
 #include "support/InTempDirectory.h"
 
@@ -550,6 +554,30 @@ TEST(StudioWindow, ControlsFollowTheStyleAndTheFilterTakesItsFirstMatch)
     filter->setText("hopa");
     QTest::keyClick(filter, Qt::Key_Return);
     EXPECT_EQ(window.model().figure().name, "Hopalong");
+}
+
+// A wheel turned over a field that is not chosen scrolls the panel, once,
+// and leaves the field as it was.
+TEST(StudioWindow, TheWheelOverAFieldScrollsThePanel)
+{
+    testing::InTempDirectory here;
+    QSettings().clear();
+    MainWindow window;
+    window.resize(800, 600);
+    window.show();
+    auto* panel = window.findChild<SidePanel*>();
+    ASSERT_TRUE(panel);
+    QScrollBar* bar = panel->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    QSlider* slider = window.findChild<FigurePanel*>()->findChild<QSlider*>();
+    ASSERT_TRUE(slider && !slider->hasFocus());
+    const int value = slider->value();
+    QWheelEvent wheel(QPointF(4, 4), slider->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    EXPECT_EQ(slider->value(), value);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), QApplication::wheelScrollLines() * bar->singleStep()));
 }
 
 TEST(StudioWindow, OpensDrawingInDevicePixels)

@@ -60,6 +60,7 @@ FigurePanel::FigurePanel(StudioController* controller, QWidget* parent)
     });
 
     parameterForm_ = new QFormLayout;
+    parameterForm_->setRowWrapPolicy(QFormLayout::WrapLongRows);
     layout->addLayout(parameterForm_);
 
     seed_ = new QSpinBox;

@@ -72,6 +72,8 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     : QGroupBox("Look", parent), controller_(controller)
 {
     auto* form = new QFormLayout(this);
+    // On a small screen a field goes under its label rather than widen the panel.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     style_ = new QComboBox;
     style_->addItem("Density", "density");
     style_->addItem("Classic", "classic");
@@ -112,6 +114,7 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(0, kControlSteps);
         slider->setToolTip(row.help);
+        slider->setMinimumWidth(40);
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(slider, 1);

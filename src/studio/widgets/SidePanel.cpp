@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -59,7 +60,12 @@ bool SidePanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel) {
         if (auto* field = qobject_cast<QWidget*>(watched); field && !field->hasFocus()) {
-            QApplication::sendEvent(verticalScrollBar(), event);
+            // The panel is scrolled by hand: a wheel event sent on to the
+            // scroll bar comes back to the field the wheel turns over, and
+            // through this filter again, without end.
+            const QPoint turned = static_cast<QWheelEvent*>(event)->angleDelta();
+            QScrollBar* bar = verticalScrollBar();
+            bar->setValue(bar->value() - turned.y() * QApplication::wheelScrollLines() * bar->singleStep() / 120);
             return true;
         }
     }
