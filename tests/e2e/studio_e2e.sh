@@ -64,6 +64,13 @@ grep -qa 'quillon:zoom' "$video" || fail "the video does not tell the view it ho
 "$render" --replay "$video" --video "$work/command.mp4" -q || fail "quillon-render could not make the video again"
 cmp -s "$video" "$work/command.mp4" || fail "the exported video differs from the one quillon-render makes of it"
 
+step "the wheel over the panel's fields scrolls the panel"
+for y in 300 350 400 450 500 550 600; do
+    xdotool mousemove --window "$W" 150 "$y" click 5
+done
+sleep 0.5
+app_alive
+
 step "zooming in with the wheel, then keeping the picture"
 xdotool mousemove --window "$W" 800 350 click 4 click 4 click 4
 sleep 1
