@@ -81,7 +81,7 @@ RenderSettings drawSettings(Draw& d)
         r.supersampling = d.whole(1, 3);
         l.tone = d.of(std::vector<ToneCurve>{ToneCurve::Log, ToneCurve::Equalized, ToneCurve::Flame});
         l.controls = ToneControls::defaultsFor(l.tone);
-        for (const ToneControlSpec& c : toneControlSpecs())
+        for (const ToneControlRow& c : toneControlRows())
             if (d.chance(0.3))
                 l.controls.*c.member = d.between(std::max(c.low, -2.0), std::min(c.high, 3.0));
         std::vector<OrbitColour> colours;
@@ -188,12 +188,12 @@ TEST(SettingsTable, EveryOptionIsInTheHelpAndEveryKeyIsRead)
     const std::string help = commandLine(a)->help();
     size_t at = 0;
     for (const PictureRow& row : pictureRows())
-        for (const OptionSpec& spec : row.options) {
-            size_t found = help.find(spec.longName(), at);
-            while (found != std::string::npos && help[found + spec.longName().size()] != ' ' &&
-                   help[found + spec.longName().size()] != ',')
-                found = help.find(spec.longName(), found + 1);
-            ASSERT_NE(found, std::string::npos) << spec.longName() << " is not in --help after its row before";
+        for (const OptionEntry& entry : row.options) {
+            size_t found = help.find(entry.longName(), at);
+            while (found != std::string::npos && help[found + entry.longName().size()] != ' ' &&
+                   help[found + entry.longName().size()] != ',')
+                found = help.find(entry.longName(), found + 1);
+            ASSERT_NE(found, std::string::npos) << entry.longName() << " is not in --help after its row before";
             at = found;
         }
     for (const PictureRow& row : pictureRows())

@@ -10,29 +10,29 @@ namespace quillon::render {
 namespace {
 
 // A setting's option, filling the arguments' given settings as it parses.
-void addSetting(CLI::App& app, Arguments& a, const OptionSpec& spec)
+void addSetting(CLI::App& app, Arguments& a, const OptionEntry& entry)
 {
-    const std::string name = spec.longName();
-    switch (spec.kind) {
-    case OptionSpec::Kind::Text:
+    const std::string name = entry.longName();
+    switch (entry.kind) {
+    case OptionEntry::Kind::Text:
         app.add_option_function<std::string>(
-               spec.names, [&a, name](const std::string& value) { a.settings.set(name, value); }, spec.help)
-            ->type_name(spec.typeName);
+               entry.names, [&a, name](const std::string& value) { a.settings.set(name, value); }, entry.help)
+            ->type_name(entry.typeName);
         break;
-    case OptionSpec::Kind::Whole:
+    case OptionEntry::Kind::Whole:
         // 0 is taken for not given, as the option's default.
         app.add_option_function<int>(
-               spec.names, [&a, name](int value) { a.settings.set(name, value ? std::to_string(value) : ""); },
-               spec.help)
-            ->type_name(spec.typeName);
+               entry.names, [&a, name](int value) { a.settings.set(name, value ? std::to_string(value) : ""); },
+               entry.help)
+            ->type_name(entry.typeName);
         break;
-    case OptionSpec::Kind::Flag:
+    case OptionEntry::Kind::Flag:
         // A flag's value ("--fit=no") is read as a yes or a no, and the last
         // one given holds. Each is made 1 or -1 before the count is summed,
         // which would throw past the parser on "--fit=abc" or a long number.
         app.add_flag_function(
-               spec.names, [&a, name](std::int64_t count) { a.settings.set(name, count > 0 ? "yes" : ""); },
-               spec.help)
+               entry.names, [&a, name](std::int64_t count) { a.settings.set(name, count > 0 ? "yes" : ""); },
+               entry.help)
             ->transform([name](const std::string& value) {
                 bool on = false;
                 if (!CLI::detail::lexical_cast(value, on))
@@ -41,15 +41,15 @@ void addSetting(CLI::App& app, Arguments& a, const OptionSpec& spec)
             })
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         break;
-    case OptionSpec::Kind::List:
+    case OptionEntry::Kind::List:
         app.add_option_function<std::vector<std::string>>(
-               spec.names,
+               entry.names,
                [&a, name](const std::vector<std::string>& values) {
                    for (const std::string& value : values)
                        a.settings.add(name, value);
                },
-               spec.help)
-            ->type_name(spec.typeName);
+               entry.help)
+            ->type_name(entry.typeName);
         break;
     }
 }
@@ -58,8 +58,8 @@ template <typename Row>
 void addSettings(CLI::App& app, Arguments& a, std::span<const Row> rows)
 {
     for (const Row& row : rows)
-        for (const OptionSpec& spec : row.options)
-            addSetting(app, a, spec);
+        for (const OptionEntry& entry : row.options)
+            addSetting(app, a, entry);
 }
 
 }  // namespace
@@ -141,11 +141,11 @@ std::string inOptionTerms(const SettingError& e)
     static const std::set<std::string> kSettingOptions = [] {
         std::set<std::string> names;
         for (const PictureRow& row : pictureRows())
-            for (const OptionSpec& spec : row.options)
-                names.insert(spec.longName());
+            for (const OptionEntry& entry : row.options)
+                names.insert(entry.longName());
         for (const VideoRow& row : videoRows())
-            for (const OptionSpec& spec : row.options)
-                names.insert(spec.longName());
+            for (const OptionEntry& entry : row.options)
+                names.insert(entry.longName());
         return names;
     }();
     std::string option;

@@ -107,8 +107,8 @@ std::vector<std::string> optionsOf(Group group)
     std::vector<std::string> names;
     for (const PictureRow& row : pictureRows())
         if (row.group == group)
-            for (const OptionSpec& spec : row.options)
-                names.push_back(spec.longName());
+            for (const OptionEntry& entry : row.options)
+                names.push_back(entry.longName());
     return names;
 }
 
@@ -351,8 +351,8 @@ Job variationsJobOf(const Arguments& a, const std::vector<FigureChoice>& choices
 bool videoOptionsGiven(const GivenOptions& o)
 {
     for (const VideoRow& row : videoRows())
-        for (const OptionSpec& spec : row.options)
-            if (o.given(spec.longName()))
+        for (const OptionEntry& entry : row.options)
+            if (o.given(entry.longName()))
                 return true;
     return false;
 }

@@ -82,9 +82,9 @@ bool ToneControls::neutral() const
     return brightness == 4 && gamma == 1 && gammaThreshold == 0 && exposure == 0;
 }
 
-std::span<const ToneControlSpec> toneControlSpecs()
+std::span<const ToneControlRow> toneControlRows()
 {
-    static constexpr ToneControlSpec kSpecs[] = {
+    static constexpr ToneControlRow kSpecs[] = {
         {"brightness", "Brightness", "B", "tone: light before the gamma, 4 is as toned; default 4",
          &ToneControls::brightness, 0.001, 1000, 0.5},
         {"gamma", "Gamma", "G", "tone: gamma; default 1 (4 with --tone flame)", &ToneControls::gamma, 0.1, 10, 0.1},
@@ -106,7 +106,7 @@ std::span<const ToneControlSpec> toneControlSpecs()
 
 void ToneControls::check() const
 {
-    for (const ToneControlSpec& c : toneControlSpecs()) {
+    for (const ToneControlRow& c : toneControlRows()) {
         const double value = this->*c.member;
         if (!(value >= c.low && value <= c.high))
             throw SettingError(c.key, std::to_string(value) + " is outside " + std::to_string(c.low).substr(0, 4) +

@@ -55,7 +55,7 @@ struct ToneControls {
 // the key their option and a picture's text name them by, the label a window
 // shows, the option's value and help, the member, the range check() holds
 // them to, and a step for a field that steps through them.
-struct ToneControlSpec {
+struct ToneControlRow {
     const char* key;
     const char* label;
     const char* value;
@@ -64,7 +64,7 @@ struct ToneControlSpec {
     double low, high;
     double step;
 };
-std::span<const ToneControlSpec> toneControlSpecs();
+std::span<const ToneControlRow> toneControlRows();
 
 // What the log and flame curves scale a picture's counts by: its largest
 // count and the hits a pixel has on average.

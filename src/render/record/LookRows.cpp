@@ -146,14 +146,14 @@ void colourToWords(const RenderSettings& s, Words& out)
 void controlsFromOptions(RenderSettings& s, const GivenOptions& o)
 {
     bool given = false;
-    for (const ToneControlSpec& c : toneControlSpecs())
+    for (const ToneControlRow& c : toneControlRows())
         given = given || o.given(std::string("--") + c.key);
     if (given)
         refuseClassicLook(s, o);
     // A tone given anew brings its own defaults.
     if (!o.replayed || o.given("--tone"))
         s.look.controls = ToneControls::defaultsFor(s.look.tone);
-    for (const ToneControlSpec& c : toneControlSpecs()) {
+    for (const ToneControlRow& c : toneControlRows()) {
         const std::string option = std::string("--") + c.key;
         if (!o.given(option))
             continue;
@@ -169,7 +169,7 @@ void controlsFromText(RenderSettings& s, const TextValues& t)
     if (!density(s))
         return;
     s.look.controls = ToneControls::defaultsFor(s.look.tone);
-    for (const ToneControlSpec& c : toneControlSpecs())
+    for (const ToneControlRow& c : toneControlRows())
         if (t.has(c.key))
             s.look.controls.*c.member = t.number(c.key);
 }
@@ -179,7 +179,7 @@ void controlsToText(const RenderSettings& s, TextOut& out)
     // Told where they are not the tone's defaults.
     if (!density(s) || s.look.controls == ToneControls::defaultsFor(s.look.tone))
         return;
-    for (const ToneControlSpec& c : toneControlSpecs())
+    for (const ToneControlRow& c : toneControlRows())
         out.add(c.key, roundTripText(s.look.controls.*c.member));
 }
 
@@ -188,7 +188,7 @@ void controlsToWords(const RenderSettings& s, Words& out)
     if (!density(s))
         return;
     const ToneControls defaults = ToneControls::defaultsFor(s.look.tone);
-    for (const ToneControlSpec& c : toneControlSpecs())
+    for (const ToneControlRow& c : toneControlRows())
         if (s.look.controls.*c.member != defaults.*c.member)
             words(out, {std::string("--") + c.key, roundTripText(s.look.controls.*c.member)});
 }
@@ -237,10 +237,10 @@ void depthToWords(const RenderSettings& s, Words& out)
         words(out, {"--depth", std::to_string(s.look.depth)});
 }
 
-std::vector<OptionSpec> controlOptions()
+std::vector<OptionEntry> controlOptions()
 {
-    std::vector<OptionSpec> options;
-    for (const ToneControlSpec& c : toneControlSpecs())
+    std::vector<OptionEntry> options;
+    for (const ToneControlRow& c : toneControlRows())
         options.push_back({std::string("--") + c.key, c.value, c.help});
     return options;
 }

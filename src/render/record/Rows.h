@@ -9,7 +9,7 @@
 
 namespace quillon::render::rows {
 
-using Kind = OptionSpec::Kind;
+using Kind = OptionEntry::Kind;
 
 inline bool density(const RenderSettings& s) { return s.request.style == Style::Density; }
 inline void words(Words& out, std::initializer_list<std::string> more) { out.insert(out.end(), more); }

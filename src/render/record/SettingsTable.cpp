@@ -7,7 +7,7 @@
 
 namespace quillon::render {
 
-std::string OptionSpec::longName() const
+std::string OptionEntry::longName() const
 {
     // The first long name: "-n,--points" is "--points", "--colour-by,--color-by" "--colour-by".
     const size_t at = names.find("--");

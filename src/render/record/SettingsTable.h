@@ -25,7 +25,7 @@ namespace quillon::render {
 enum class Group { Request, Look, Run, Video };
 
 // An option as the command line's table takes it.
-struct OptionSpec {
+struct OptionEntry {
     enum class Kind { Text, Whole, Flag, List };
     std::string names;     // "-n,--points": the short alias, then the long name
     std::string typeName;  // what --help shows of the value: "N", "log|eq|flame"
@@ -86,7 +86,7 @@ template <typename Record>
 struct SettingRow {
     const char* name;  // as its SettingError names it: "tone", "supersampling"
     Group group;
-    std::vector<OptionSpec> options;  // in --help's order
+    std::vector<OptionEntry> options;  // in --help's order
     // Where its keys stand in a picture's text: rows are read and written in
     // this order (0: no keys).
     int textOrder = 0;

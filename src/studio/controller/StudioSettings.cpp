@@ -68,10 +68,10 @@ QStringList readEarlierModel(QSettings& settings, StudioModel& model)
         }
     }
     const QVariantList stored = settings.value("controls").toList();
-    if (stored.size() == static_cast<int>(toneControlSpecs().size())) {
+    if (stored.size() == static_cast<int>(toneControlRows().size())) {
         ToneControls c;
         for (int k = 0; k < stored.size(); ++k)
-            c.*toneControlSpecs()[static_cast<size_t>(k)].member = stored[k].toDouble();
+            c.*toneControlRows()[static_cast<size_t>(k)].member = stored[k].toDouble();
         try {
             c.check();
             model.setControls(c);

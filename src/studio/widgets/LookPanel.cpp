@@ -32,16 +32,16 @@ constexpr int kControlWidth = 84;
 
 // A control whose range spans many powers (brightness, gamma) slides by its
 // logarithm, so that the usual values are not crowded at one end.
-bool slidesByPowers(const ToneControlSpec& row) { return row.low > 0 && row.high / row.low >= 50; }
+bool slidesByPowers(const ToneControlRow& row) { return row.low > 0 && row.high / row.low >= 50; }
 
-double alongSlider(const ToneControlSpec& row, double value)
+double alongSlider(const ToneControlRow& row, double value)
 {
     if (slidesByPowers(row))
         return std::log(std::max(value, row.low) / row.low) / std::log(row.high / row.low);
     return (value - row.low) / (row.high - row.low);
 }
 
-double valueAlong(const ToneControlSpec& row, double along)
+double valueAlong(const ToneControlRow& row, double along)
 {
     if (slidesByPowers(row))
         return row.low * std::pow(row.high / row.low, along);
@@ -103,7 +103,7 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     form->addRow("Colour by", colourBy_);
     form->addRow("Background", background_);
 
-    for (const ToneControlSpec& row : toneControlSpecs()) {
+    for (const ToneControlRow& row : toneControlRows()) {
         auto* spin = new QDoubleSpinBox;
         spin->setRange(row.low, row.high);
         spin->setDecimals(3);
@@ -192,7 +192,7 @@ void LookPanel::controlsEdited()
         return;
     ToneControls c;
     for (size_t k = 0; k < controls_.size(); ++k)
-        c.*toneControlSpecs()[k].member = controls_[k]->value();
+        c.*toneControlRows()[k].member = controls_[k]->value();
     syncSliders();
     controller_->setControls(c);
 }
@@ -211,7 +211,7 @@ void LookPanel::sync()
     background_->setText(QString::fromStdString(s.look.background.text()));
     quality_->setValue(controller_->quality());
     for (size_t k = 0; k < controls_.size(); ++k)
-        controls_[k]->setValue(s.look.controls.*toneControlSpecs()[k].member);
+        controls_[k]->setValue(s.look.controls.*toneControlRows()[k].member);
     syncSliders();
     const bool density = s.request.style == Style::Density;
     for (QWidget* w : std::initializer_list<QWidget*>{palette_, tone_, colourBy_})
@@ -228,7 +228,7 @@ void LookPanel::syncSliders()
     const bool was = syncing_;
     syncing_ = true;
     for (size_t k = 0; k < controls_.size(); ++k) {
-        const ToneControlSpec& row = toneControlSpecs()[k];
+        const ToneControlRow& row = toneControlRows()[k];
         const double along = alongSlider(row, controls_[k]->value());
         controlSliders_[k]->setValue(static_cast<int>(std::lround(std::clamp(along, 0.0, 1.0) * kControlSteps)));
     }
