@@ -49,9 +49,8 @@ void forEachIndex(size_t count, int threads, const std::function<void(size_t)>& 
 
 namespace {
 
-// The families and their rules, from surveys of a few hundred draws of each
-// figure's own random range (tests/render/data holds the draws they were
-// checked against).
+// The families and their rules, from surveys of sixty draws of each
+// figure's own random range, looked at side by side with their measures.
 struct FamilyRow {
     const char* name;
     std::vector<const char*> figures;
