@@ -99,6 +99,9 @@ struct MapFigure {
     // The point drawn: the fields read as map coordinates.
     double Orbit::* plotU = &Orbit::xNew;
     double Orbit::* plotV = &Orbit::yNew;
+    // A figure of three variables: the one neither across nor up (the depth
+    // the renderer's camera may turn into view); null for a flat figure.
+    double Orbit::* plotW = nullptr;
     CanvasMap canvas;
     // Statements after the stop test; the usual one moves to the new point.
     void (*advance)(Orbit&) = nullptr;

@@ -170,10 +170,13 @@ using Lanes = std::array<std::array<llvm::Value*, kMaxVariables>, kMaxLanes>;
 // it node by node (each node for every lane in turn) and stored after it.
 class BlockWriter {
 public:
-    BlockWriter(const FormulaFigure& figure, int lanes, llvm::Module& module)
+    BlockWriter(const FormulaFigure& figure, int lanes, bool depth, llvm::Module& module)
         : figure_(figure), lanes_(lanes), module_(module), context_(module.getContext()), b_(context_)
     {
         double_ = b_.getDoubleTy();
+        shown_ = {figure.show[0], figure.show[1]};
+        if (depth)
+            shown_.push_back(figure.depthVariable());
     }
 
     llvm::Function* write(const std::string& name)
@@ -222,12 +225,13 @@ public:
                     carried.push_back({phi, {l, k}});
                 }
         const Lanes after = figure_.kind == FormulaKind::Map ? mapStep(state) : flowStep(state);
-        // The shown variables of every lane, lane after lane.
-        llvm::Value* first = b_.CreateMul(step, b_.getInt64(2 * lanes_));
+        // The shown variables of every lane (and the depth variable), lane after lane.
+        const int written = static_cast<int>(shown_.size());
+        llvm::Value* first = b_.CreateMul(step, b_.getInt64(written * lanes_));
         for (int l = 0; l < lanes_; ++l)
-            for (int k = 0; k < 2; ++k)
-                b_.CreateStore(after[l][figure_.show[k]],
-                               b_.CreateGEP(double_, points, b_.CreateAdd(first, b_.getInt64(2 * l + k))));
+            for (int k = 0; k < written; ++k)
+                b_.CreateStore(after[l][shown_[static_cast<size_t>(k)]],
+                               b_.CreateGEP(double_, points, b_.CreateAdd(first, b_.getInt64(written * l + k))));
         llvm::Value* next = b_.CreateAdd(step, b_.getInt64(1));
         step->addIncoming(next, loop);
         for (auto& [phi, at] : carried)
@@ -397,6 +401,7 @@ private:
 
     const FormulaFigure& figure_;
     const int lanes_;
+    std::vector<int> shown_;
     llvm::Module& module_;
     llvm::LLVMContext& context_;
     llvm::IRBuilder<> b_;
@@ -450,7 +455,7 @@ std::string compilerStatus()
     return "formulas compiled with LLVM " + std::to_string(LLVM_VERSION_MAJOR) + " for this processor (" + jit.cpu + ")";
 }
 
-std::unique_ptr<CompiledBlock> compileBlock(const FormulaFigure& figure, int lanes, std::string* why)
+std::unique_ptr<CompiledBlock> compileBlock(const FormulaFigure& figure, int lanes, std::string* why, bool depth)
 {
     const auto refuse = [&](const std::string& reason) {
         if (why)
@@ -461,6 +466,8 @@ std::unique_ptr<CompiledBlock> compileBlock(const FormulaFigure& figure, int lan
         return refuse(compilerStatus());
     if (std::string fault = figureFault(figure, lanes); !fault.empty())
         return refuse(fault);
+    if (depth && figure.depthVariable() < 0)
+        return refuse("a figure of two variables has no depth");
     Jit& jit = theJit();
     if (!jit.jit)
         return refuse(compilerStatus());
@@ -471,7 +478,7 @@ std::unique_ptr<CompiledBlock> compileBlock(const FormulaFigure& figure, int lan
     module->setDataLayout(jit.jit->getDataLayout());
     module->setTargetTriple(jit.jit->getTargetTriple().str());
     const std::string name = "quillon_block_" + std::to_string(++jit.modules);
-    llvm::Function* function = BlockWriter(figure, lanes, *module).write(name);
+    llvm::Function* function = BlockWriter(figure, lanes, depth, *module).write(name);
     function->addFnAttr("target-cpu", jit.machine->getTargetCPU());
     function->addFnAttr("target-features", jit.machine->getTargetFeatureString());
     std::string broken;
@@ -495,7 +502,7 @@ std::unique_ptr<CompiledBlock> compileBlock(const FormulaFigure& figure, int lan
     return std::make_unique<CompiledBlock>(std::move(code));
 }
 
-BlockFunction compiledBlock(const FormulaFigure& figure, int lanes)
+BlockFunction compiledBlock(const FormulaFigure& figure, int lanes, bool depth)
 {
     if (interpretAsked())
         return nullptr;
@@ -510,7 +517,7 @@ BlockFunction compiledBlock(const FormulaFigure& figure, int lanes)
     };
     static std::mutex lock;
     static auto* const made = new std::map<std::string, std::shared_ptr<Entry>>();
-    const std::string key = std::to_string(lanes) + "\n" + figureText(figure);
+    const std::string key = std::to_string(lanes) + (depth ? " depth" : "") + "\n" + figureText(figure);
     std::shared_ptr<Entry> entry;
     {
         const std::lock_guard<std::mutex> hold(lock);
@@ -519,7 +526,7 @@ BlockFunction compiledBlock(const FormulaFigure& figure, int lanes)
             slot = std::make_shared<Entry>();
         entry = slot;
     }
-    std::call_once(entry->once, [&] { entry->block = compileBlock(figure, lanes); });
+    std::call_once(entry->once, [&] { entry->block = compileBlock(figure, lanes, nullptr, depth); });
     return entry->block ? entry->block->function() : nullptr;
 }
 

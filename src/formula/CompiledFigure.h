@@ -22,14 +22,15 @@ inline constexpr int kMaxLanes = 4;
 // `steps` steps of each lane's state (four doubles a lane, one lane after the
 // other), writing the two shown variables of every lane after every step to
 // points (steps x lanes x 2), as Stepper::block with the lane count it was
-// compiled for.
+// compiled for; a block with depth writes the depth variable after them
+// (steps x lanes x 3).
 using BlockFunction = void (*)(double* states, const double* parameters, double* points, uint64_t steps);
 
 // The figure's block for `lanes` (1 to kMaxLanes) orbits side by side, compiled
 // once for each figure text and lane count and kept for the rest of the
 // process; safe to call from several threads. nullptr where no code can be
 // made: compilerStatus() says why.
-BlockFunction compiledBlock(const FormulaFigure& figure, int lanes);
+BlockFunction compiledBlock(const FormulaFigure& figure, int lanes, bool depth = false);
 
 // "formulas compiled with LLVM 15 ...", or why formulas are interpreted instead
 // (QUILLON_INTERPRET=1 is set, or the JIT did not start): one line, for --help.
@@ -53,6 +54,7 @@ private:
 
 // Compiles the block afresh; nullptr where it cannot, with the reason in *why
 // when given (the compiler's status, or what is wrong with the figure's nodes).
-std::unique_ptr<CompiledBlock> compileBlock(const FormulaFigure& figure, int lanes, std::string* why = nullptr);
+std::unique_ptr<CompiledBlock> compileBlock(const FormulaFigure& figure, int lanes, std::string* why = nullptr,
+                                            bool depth = false);
 
 }  // namespace quillon::formula

@@ -95,6 +95,15 @@ struct FormulaFigure {
 
     int variableCount() const;           // with equations
     bool hasVariable(int k) const { return equation[static_cast<size_t>(k)] >= 0; }
+    // The variable a picture in depth sees as the third: the first the figure
+    // has that it does not show; -1 for a figure of two.
+    int depthVariable() const
+    {
+        for (int k = 0; k < kMaxVariables; ++k)
+            if (hasVariable(k) && k != show[0] && k != show[1])
+                return k;
+        return -1;
+    }
     std::vector<double> defaults() const;
 };
 

@@ -45,9 +45,10 @@ void Stepper::step(State& s, const double* parameters) const
             s[k] = s[k] + sixth * (((k1[k] + 2 * k2[k]) + 2 * k3[k]) + k4[k]);
 }
 
-void Stepper::block(int lanes, double* states, const double* parameters, double* points, uint64_t steps) const
+void Stepper::block(int lanes, double* states, const double* parameters, double* points, uint64_t steps,
+                    bool depth) const
 {
-    const int u = figure_->show[0], v = figure_->show[1];
+    const int u = figure_->show[0], v = figure_->show[1], w = figure_->depthVariable();
     for (uint64_t n = 0; n < steps; ++n)
         for (int l = 0; l < lanes; ++l) {
             State s;
@@ -58,6 +59,8 @@ void Stepper::block(int lanes, double* states, const double* parameters, double*
                 states[l * kMaxVariables + k] = s[static_cast<size_t>(k)];
             *points++ = s[static_cast<size_t>(u)];
             *points++ = s[static_cast<size_t>(v)];
+            if (depth)
+                *points++ = s[static_cast<size_t>(w)];
         }
 }
 

@@ -22,8 +22,10 @@ public:
     void step(State& state, const double* parameters) const;
     // What the compiled blocks do: `steps` steps of each of `lanes` states
     // (four doubles each, one after the other), the two shown variables of
-    // every lane after every step written to points (steps x lanes x 2).
-    void block(int lanes, double* states, const double* parameters, double* points, uint64_t steps) const;
+    // every lane after every step written to points (steps x lanes x 2); with
+    // depth, the depth variable after them (steps x lanes x 3).
+    void block(int lanes, double* states, const double* parameters, double* points, uint64_t steps,
+               bool depth = false) const;
 
     // The equations' values at a state: a map's next point, a flow's derivative.
     void evaluate(const State& state, const double* parameters, State& out) const;

@@ -25,6 +25,7 @@
 #include "app/MapFigure.h"
 #include "app/PassRunner.h"
 #include "kernel/OrbitColour.h"
+#include "kernel/Projection.h"
 
 namespace quillon {
 
@@ -62,7 +63,14 @@ struct HitGrid {
     bool turnInRange = false;   // Turn: seen in the orbit's range, not from 0 to pi
     double ageScale = 0;        // Age: index * ageScale
     int16_t mapCount = 0;       // Map: the row's
+    // A figure seen in depth: through this camera, with the sums of its
+    // points' nearness (0 to 65535 each) and the nearest of them per pixel
+    // (1 + nearness in 32 bits; 0 where nothing fell), where they are asked for.
+    const Projection* projection = nullptr;
+    uint64_t* nearnessSums = nullptr;
+    uint32_t* nearest = nullptr;
 };
+
 
 // The value of a point of the lane, 0 to 1, or for Angle its direction; the
 // lane then remembers the point.
@@ -162,6 +170,45 @@ __attribute__((always_inline)) inline void addColourOf(const HitGrid& grid, size
     }
 }
 
+// Adds a point's nearness to the pixel's depth grids, where there are any.
+__attribute__((always_inline)) inline void addNearness(const HitGrid& grid, size_t pixel, double nearness)
+{
+    const double t = clampedUnit(nearness);
+    if (grid.nearnessSums)
+        grid.nearnessSums[pixel] += static_cast<uint64_t>(static_cast<int64_t>(t * kValueUnit + 0.5));
+    if (grid.nearest) {
+        const uint32_t kept = nearestValue(t);
+        uint32_t& at = grid.nearest[pixel];
+        at = kept > at ? kept : at;
+    }
+}
+
+// One point of a lane at (u, v) of the figure's plane: its colour followed,
+// and counted where it lands (with its nearness, for a figure seen in depth).
+// A point on the picture but off the band goes to the spare cell.
+template <bool Count, OrbitColour Mode, bool Seen>
+__attribute__((always_inline)) inline void countPoint(CountLane& lane, const HitGrid& grid, uint32_t* counts,
+                                                      size_t stride, size_t first, size_t pixels,
+                                                      const PixelMapping& mapping, double u, double v,
+                                                      double nearness)
+{
+    PointColour colour;
+    if constexpr (Mode != OrbitColour::None)
+        colour = pointColourOf<Mode>(lane, grid, u, v);
+    if constexpr (Count) {
+        int ix, iy;
+        if (mapping.locate(u, v, ix, iy)) {
+            const size_t at = static_cast<size_t>(iy) * stride + static_cast<size_t>(ix) - first;
+            const size_t pixel = at < pixels ? at : pixels;
+            ++counts[pixel];
+            if constexpr (Mode != OrbitColour::None)
+                addColourOf<Mode>(grid, pixel, colour);
+            if constexpr (Seen)
+                addNearness(grid, pixel, nearness);
+        }
+    }
+}
+
 // The most lanes one thread runs side by side. Measured on a 2-core AMD EPYC
 // (Zen 5): one lane of Henon is as fast as a bare loop, two are a tenth
 // faster, three and four no faster than one: past two, the lanes' state no
@@ -193,45 +240,52 @@ struct LaneHost {
     }
     __attribute__((always_inline)) bool point(double u, double v) const
     {
-        PointColour colour;
-        if constexpr (Mode != OrbitColour::None)
-            colour = pointColourOf<Mode>(lane, grid, u, v);
-        if constexpr (Count) {
-            int ix, iy;
-            if (mapping.locate(u, v, ix, iy)) {
-                const size_t at = static_cast<size_t>(iy) * stride + static_cast<size_t>(ix) - first;
-                const size_t pixel = at < pixels ? at : pixels;
-                ++counts[pixel];
-                if constexpr (Mode != OrbitColour::None)
-                    addColourOf<Mode>(grid, pixel, colour);
-            }
-        }
+        countPoint<Count, Mode, false>(lane, grid, counts, stride, first, pixels, mapping, u, v, 0);
+        return false;
+    }
+};
+
+// The same for a row seen in depth: its point, with the row's third
+// variable, goes through the camera.
+template <const MapFigure& Row, bool Count, OrbitColour Mode>
+struct SeenLaneHost : LaneHost<Count, Mode> {
+    __attribute__((always_inline)) bool point(double across, double up) const
+    {
+        double u, v, nearness;
+        this->grid.projection->project(across, up, this->lane.orbit.*Row.plotW, u, v, nearness);
+        countPoint<Count, Mode, true>(this->lane, this->grid, this->counts, this->stride, this->first, this->pixels,
+                                      this->mapping, u, v, nearness);
         return false;
     }
 };
 
 // The next point of one lane.
-template <const MapFigure& Row, bool Count, OrbitColour Mode>
+template <const MapFigure& Row, bool Count, OrbitColour Mode, bool Seen>
 __attribute__((always_inline)) inline void lanePoint(CountLane& lane, const HitGrid& grid, uint32_t* counts,
                                                      size_t stride, size_t first, size_t pixels,
                                                      const PixelMapping& mapping)
 {
-    LaneHost<Count, Mode> host{grid, counts, stride, first, pixels, mapping, lane};
-    runPassesInto(Row, lane.orbit, lane.cursor, host);
+    if constexpr (Seen) {
+        SeenLaneHost<Row, Count, Mode> host{{grid, counts, stride, first, pixels, mapping, lane}};
+        runPassesInto(Row, lane.orbit, lane.cursor, host);
+    } else {
+        LaneHost<Count, Mode> host{grid, counts, stride, first, pixels, mapping, lane};
+        runPassesInto(Row, lane.orbit, lane.cursor, host);
+    }
 }
 
-template <const MapFigure& Row, bool Count, OrbitColour Mode, size_t... L>
+template <const MapFigure& Row, bool Count, OrbitColour Mode, bool Seen, size_t... L>
 __attribute__((always_inline)) inline void lanesPoint(std::array<CountLane, sizeof...(L)>& lanes,
                                                       const HitGrid& grid, uint32_t* counts, size_t stride,
                                                       size_t first, size_t pixels, const PixelMapping& mapping,
                                                       std::index_sequence<L...>)
 {
-    (lanePoint<Row, Count, Mode>(lanes[L], grid, counts, stride, first, pixels, mapping), ...);
+    (lanePoint<Row, Count, Mode, Seen>(lanes[L], grid, counts, stride, first, pixels, mapping), ...);
 }
 
 // Flattened: everything the lanes call, the row's own statements too, is
 // compiled into the loop.
-template <const MapFigure& Row, size_t N, bool Count, OrbitColour Mode>
+template <const MapFigure& Row, size_t N, bool Count, OrbitColour Mode, bool Seen>
 __attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, uint64_t points)
 {
     // Local copies stay in registers: the counts' stores cannot reach them.
@@ -244,25 +298,25 @@ __attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, ui
     const size_t stride = grid.stride;
     const size_t first = grid.first, pixels = grid.pixels;
     for (uint64_t k = 0; k < points; ++k)
-        lanesPoint<Row, Count, Mode>(local, localGrid, counts, stride, first, pixels, mapping,
+        lanesPoint<Row, Count, Mode, Seen>(local, localGrid, counts, stride, first, pixels, mapping,
                                      std::make_index_sequence<N>{});
     for (size_t l = 0; l < N; ++l)
         lanes[l] = local[l];
 }
 
-template <const MapFigure& Row, OrbitColour Mode>
+template <const MapFigure& Row, OrbitColour Mode, bool Seen = false>
 void countLanes(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t points, bool count)
 {
     if (!count) {
         for (int l = 0; l < laneCount; ++l)
-            runLanes<Row, 1, false, Mode>(lanes + l, grid, points);
+            runLanes<Row, 1, false, Mode, Seen>(lanes + l, grid, points);
         return;
     }
     static_assert(kMaxLanes == 2, "a run for every number of lanes up to kMaxLanes");
     if (laneCount == 2)
-        runLanes<Row, 2, true, Mode>(lanes, grid, points);
+        runLanes<Row, 2, true, Mode, Seen>(lanes, grid, points);
     else
-        runLanes<Row, 1, true, Mode>(lanes, grid, points);
+        runLanes<Row, 1, true, Mode, Seen>(lanes, grid, points);
 }
 
 }  // namespace detail
@@ -284,11 +338,36 @@ void countLanesOf(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t
     }
 }
 
+// The same for a row seen in depth through the grid's camera, where it has one.
+template <const MapFigure& Row>
+void countLanesInDepthOf(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t points, bool count)
+{
+    if (!grid.projection)
+        return countLanesOf<Row>(lanes, laneCount, grid, points, count);
+    switch (grid.colour) {
+    case OrbitColour::None: return detail::countLanes<Row, OrbitColour::None, true>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Speed: return detail::countLanes<Row, OrbitColour::Speed, true>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Angle: return detail::countLanes<Row, OrbitColour::Angle, true>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Turn: return detail::countLanes<Row, OrbitColour::Turn, true>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Map: return detail::countLanes<Row, OrbitColour::Map, true>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Age: return detail::countLanes<Row, OrbitColour::Age, true>(lanes, laneCount, grid, points, count);
+    }
+}
+
 // The row with its counting run: constexpr MapFigure kRow = countedRow<kRow>(...).
 template <const MapFigure& Row>
 constexpr MapFigure countedRow(MapFigure row)
 {
     row.countLanes = &countLanesOf<Row>;
+    return row;
+}
+
+// A row of three variables (its plotW set), whose counting run can also see
+// it in depth.
+template <const MapFigure& Row>
+constexpr MapFigure countedDepthRow(MapFigure row)
+{
+    row.countLanes = &countLanesInDepthOf<Row>;
     return row;
 }
 

@@ -54,7 +54,7 @@ void eulerStep(Orbit& f)
 }
 
 constexpr MapFigure lorenz(const char* prefix, double Orbit::* across,
-                           double Orbit::* down, double ky, double qy)
+                           double Orbit::* down, double Orbit::* third, double ky, double qy)
 {
     return MapFigure{
         .promptTitle = "Lorenz Orbits",
@@ -66,6 +66,7 @@ constexpr MapFigure lorenz(const char* prefix, double Orbit::* across,
         .start = lorenzStart,
         .plotU = across,
         .plotV = down,
+        .plotW = third,
         .canvas = {.kx = 300, .ky = ky, .qx = 2, .qy = qy},
         .advance = eulerStep,
         .haltsBeforeEveryPoint = true,
@@ -80,9 +81,9 @@ constexpr MapFigure lorenz(const char* prefix, double Orbit::* across,
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kLorenzXY = countedRow<kLorenzXY>(onMenu("mnuLOR", "&Lorenz Orbits (XY)", 5, lorenz("LORENZ  ORBITS (XY)    ", &Orbit::x, &Orbit::y, 150, 2)));
-constexpr MapFigure kLorenzXZ = countedRow<kLorenzXZ>(onMenu("mnuLOR2", "&Lorenz Orbits (XZ)", 27, lorenz("LORENZ  ORBITS (XZ)    ", &Orbit::x, &Orbit::z, -150, 1)));
-constexpr MapFigure kLorenzYZ = countedRow<kLorenzYZ>(onMenu("mnuLOR3", "&Lorenz Orbits (YZ)", 28, lorenz("LORENZ  ORBITS (YZ)    ", &Orbit::y, &Orbit::z, -150, 1)));
+constexpr MapFigure kLorenzXY = countedDepthRow<kLorenzXY>(onMenu("mnuLOR", "&Lorenz Orbits (XY)", 5, lorenz("LORENZ  ORBITS (XY)    ", &Orbit::x, &Orbit::y, &Orbit::z, 150, 2)));
+constexpr MapFigure kLorenzXZ = countedDepthRow<kLorenzXZ>(onMenu("mnuLOR2", "&Lorenz Orbits (XZ)", 27, lorenz("LORENZ  ORBITS (XZ)    ", &Orbit::x, &Orbit::z, &Orbit::y, -150, 1)));
+constexpr MapFigure kLorenzYZ = countedDepthRow<kLorenzYZ>(onMenu("mnuLOR3", "&Lorenz Orbits (YZ)", 28, lorenz("LORENZ  ORBITS (YZ)    ", &Orbit::y, &Orbit::z, &Orbit::x, -150, 1)));
 
 }  // namespace figures
 

@@ -127,7 +127,7 @@ RenderResult renderInBands(const RenderSettings& s, const std::string& path, con
         const uint64_t before = static_cast<uint64_t>(sweep++) * s.request.points;
         return countPicture(resolved, control.part(before), RowBand{firstRow(band) * aa, firstRow(band + 1) * aa});
     };
-    const Colouring look = colouringOf(s.look);
+    const Colouring look = colouringOf(s);
 
     // First sweep: the tone's summary of every band, and their counts put by.
     RenderResult result;

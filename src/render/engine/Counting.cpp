@@ -68,8 +68,12 @@ ZeroPageMemory::~ZeroPageMemory()
     data_ = nullptr;
 }
 
-CountGrids::CountGrids(size_t pixels, OrbitColour colour) : counts(pixels)
+CountGrids::CountGrids(size_t pixels, OrbitColour colour, DepthGrids depth) : counts(pixels)
 {
+    if (depth.nearness)
+        nearness = ZeroGrid<uint64_t>(pixels);
+    if (depth.nearest)
+        nearest = ZeroGrid<uint32_t>(pixels);
     if (colour == OrbitColour::Angle) {
         cosines = ZeroGrid<int64_t>(pixels);
         sines = ZeroGrid<int64_t>(pixels);
@@ -94,6 +98,11 @@ void CountGrids::add(const CountGrids& other)
     addAll(values, other.values);
     addAll(cosines, other.cosines);
     addAll(sines, other.sines);
+    addAll(nearness, other.nearness);
+    uint32_t* near = nearest.data();
+    const uint32_t* otherNear = other.nearest.data();
+    for (size_t k = 0; k < nearest.size(); ++k)
+        near[k] = std::max(near[k], otherNear[k]);
 }
 
 void CountGrids::clear()
@@ -102,6 +111,8 @@ void CountGrids::clear()
     values.clear();
     cosines.clear();
     sines.clear();
+    nearness.clear();
+    nearest.clear();
 }
 
 CountsView CountGrids::view() const
@@ -109,7 +120,9 @@ CountsView CountGrids::view() const
     return {.counts = counts.data(),
             .values = values.empty() ? nullptr : values.data(),
             .cosines = cosines.empty() ? nullptr : cosines.data(),
-            .sines = sines.empty() ? nullptr : sines.data()};
+            .sines = sines.empty() ? nullptr : sines.data(),
+            .nearnessSums = nearness.empty() ? nullptr : nearness.data(),
+            .nearest = nearest.empty() ? nullptr : nearest.data()};
 }
 
 DensityCounter::DensityCounter(const CountRequest& request)
@@ -131,7 +144,7 @@ DensityCounter::DensityCounter(const CountRequest& request)
     FigureStart start = figureStart(request.choice, request.seed);
     caption_ = std::move(start.caption);
     prepared_ = start.orbit;
-    total_ = CountGrids(static_cast<size_t>(width_) * band_.rows(), request.colour);
+    total_ = CountGrids(static_cast<size_t>(width_) * band_.rows(), request.colour, request.depth);
 }
 
 CountLane DensityCounter::freshLane(uint64_t orbit) const
@@ -328,7 +341,8 @@ private:
     void work(bool caller)
     {
         // With the spare cell that takes the points off the band.
-        CountGrids local = direct_ ? CountGrids() : CountGrids(pixels_ + 1, counter_.request_.colour);
+        CountGrids local =
+            direct_ ? CountGrids() : CountGrids(pixels_ + 1, counter_.request_.colour, counter_.request_.depth);
         CountGrids& into = direct_ ? counter_.total_ : local;
         HitGrid grid{.counts = into.counts.data(),
                      .stride = static_cast<size_t>(counter_.width_),
@@ -338,6 +352,11 @@ private:
         grid.values = into.values.empty() ? nullptr : into.values.data();
         grid.cosSums = into.cosines.empty() ? nullptr : into.cosines.data();
         grid.sinSums = into.sines.empty() ? nullptr : into.sines.data();
+        if (counter_.request_.projection) {
+            grid.projection = &*counter_.request_.projection;
+            grid.nearnessSums = into.nearness.empty() ? nullptr : into.nearness.data();
+            grid.nearest = into.nearest.empty() ? nullptr : into.nearest.data();
+        }
         setColour(grid, counter_.request_.colour, counter_.request_.range, orbitLength_,
                   counter_.orbits_->mapCount(), counter_.request_.turnInRange);
         uint64_t inLocal = 0;

@@ -74,14 +74,24 @@ using HitCounts = ZeroGrid<uint32_t>;
 
 // What is counted per pixel: the hits, and for a picture coloured by the
 // orbit the sums of its points' values (or of their directions' parts).
+// The grids a figure seen in depth adds: the sums of its points' nearness,
+// the nearest of them.
+struct DepthGrids {
+    bool nearness = false, nearest = false;
+    bool operator==(const DepthGrids&) const = default;
+};
+
 struct CountGrids {
     HitCounts counts;
     ZeroGrid<uint64_t> values;
     ZeroGrid<int64_t> cosines, sines;
+    ZeroGrid<uint64_t> nearness;
+    ZeroGrid<uint32_t> nearest;
 
     CountGrids() = default;
-    CountGrids(size_t pixels, OrbitColour colour);
-    // Adds the other grids in; a count saturates at the largest a uint32 holds.
+    CountGrids(size_t pixels, OrbitColour colour, DepthGrids depth = {});
+    // Adds the other grids in (the nearest of both is kept); a count
+    // saturates at the largest a uint32 holds.
     void add(const CountGrids& other);
     void clear();
     CountsView view() const;
@@ -110,6 +120,9 @@ struct CountRequest {
     // Only these rows are counted and held (a band of a picture too large to
     // hold at once; its orbits run whole all the same). None: every row.
     std::optional<RowBand> band;
+    // A figure seen in depth: the camera, and the depth grids counted.
+    std::optional<Projection> projection;
+    DepthGrids depth;
 };
 
 

@@ -1,6 +1,7 @@
 #include "render/engine/Render.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/engine/Bands.h"
 #include "render/image/OutputFile.h"
@@ -20,6 +21,20 @@ ClassicRequest classicRequest(const RenderSettings& s)
             .background = s.look.background.rgb()};
 }
 
+namespace {
+
+// The camera's projection, its pivot found where the settings had none yet.
+std::optional<Projection> projectionOf(const RenderSettings& s)
+{
+    if (!s.request.camera)
+        return std::nullopt;
+    RenderSettings resolved = s;
+    resolveCamera(resolved);
+    return projectionOf(*resolved.request.camera);
+}
+
+}  // namespace
+
 CountRequest countRequest(const RenderSettings& s, std::optional<RowBand> band)
 {
     const Request& r = s.request;
@@ -36,16 +51,34 @@ CountRequest countRequest(const RenderSettings& s, std::optional<RowBand> band)
             .colour = s.look.colour,
             .range = s.look.colourRange.value_or(ColourRange{}),
             .turnInRange = s.look.colour == OrbitColour::Turn && s.look.colourRange.has_value(),
-            .band = band};
+            .band = band,
+            .projection = projectionOf(s),
+            .depth = {.nearness = r.camera && countsNearness(s.look), .nearest = r.camera && countsNearest(s.look)}};
 }
 
-Colouring colouringOf(const Look& look)
+Colouring colouringOf(const RenderSettings& s)
 {
-    return {.curve = look.tone,
-            .controls = look.controls,
-            .palette = &look.palette.palette(),
-            .background = look.background.rgb(),
-            .depth = look.depth};
+    const Look& look = s.look;
+    Colouring colouring{.curve = look.tone,
+                        .controls = look.controls,
+                        .palette = &look.palette.palette(),
+                        .background = look.background.rgb(),
+                        .depth = look.depth};
+    const Request& r = s.request;
+    if (!r.camera)
+        return colouring;
+    colouring.depthLook = {.cue = look.depthCue, .solid = look.solid, .light = look.light};
+    if (look.solid) {
+        // The figure's depth in counted pixels, as wide as it would be across.
+        RenderSettings resolved = s;
+        resolveCamera(resolved);
+        const FigurePlane plane = planeOf(r.choice, r.framing);
+        const PixelMapping mapping = pixelMapping(plane, r.framing, r.supersampling, r.view);
+        const double perUnit = mapping.windowFraming ? plane.canvas.kx * mapping.grid.xFactor()
+                                                     : plane.canvas.kx * mapping.view.xScale;
+        colouring.depthLook.relief = resolved.request.camera->pivot->size * std::fabs(perUnit);
+    }
+    return colouring;
 }
 
 DensityCounter countPicture(const RenderSettings& s, const Control& control, std::optional<RowBand> band)
@@ -98,7 +131,7 @@ RenderResult densityPicture(const RenderSettings& s, const CountsView& counts, c
                           static_cast<size_t>(r.supersampling * r.supersampling);
     result.litPixels = static_cast<uint64_t>(
         std::count_if(counts.counts, counts.counts + pixels, [](uint32_t c) { return c != 0; }));
-    result.image = colourise(counts, r.framing.width, r.framing.height, r.supersampling, colouringOf(s.look));
+    result.image = colourise(counts, r.framing.width, r.framing.height, r.supersampling, colouringOf(s));
     return result;
 }
 

@@ -33,8 +33,8 @@ ClassicRequest classicRequest(const RenderSettings& settings);
 // (UsageError otherwise).
 CountRequest countRequest(const RenderSettings& settings, std::optional<RowBand> band = std::nullopt);
 
-// The colouring of a density picture of the look.
-Colouring colouringOf(const Look& look);
+// The colouring of a density picture of the settings' look (and depth).
+Colouring colouringOf(const RenderSettings& settings);
 
 // Counts the density picture of the settings, as its plan says; throws
 // Stopped when told to stop.

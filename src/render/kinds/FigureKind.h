@@ -48,7 +48,22 @@ enum class Ability {
     Orbit,       // be followed along one orbit (statistics, framing by the orbit)
     Morph,       // have its parameters slide across a video
     Classic,     // be drawn as the window draws it
+    Depth,       // be seen in three dimensions under a camera
 };
+
+// A point of a figure of three variables: across and up as the figure draws
+// it flat, and its third variable.
+using DepthPoint = std::array<double, 3>;
+
+// Across and up of each.
+inline std::vector<std::pair<double, double>> flatPoints(const std::vector<DepthPoint>& points)
+{
+    std::vector<std::pair<double, double>> flat;
+    flat.reserve(points.size());
+    for (const DepthPoint& p : points)
+        flat.emplace_back(p[0], p[1]);
+    return flat;
+}
 
 // A stretch of one numbered orbit (a map's orbit, the diagram's column):
 // its points from `from` up to `to`.
@@ -151,6 +166,13 @@ public:
     // quasi-periodic figure's rings do).
     virtual std::vector<std::pair<double, double>> framingPoints(const FigureChoice& choice, uint32_t seed,
                                                                  uint64_t orbitPoints, uint64_t orbits) const = 0;
+    // The same points with their third variable (only where it can be seen
+    // in depth).
+    virtual std::vector<DepthPoint> depthPoints(const FigureChoice& /*choice*/, uint32_t /*seed*/,
+                                                uint64_t /*orbitPoints*/, uint64_t /*orbits*/) const
+    {
+        return {};
+    }
     // The most points so many passes draw (only where it has passes).
     virtual uint64_t pointsOfPasses(uint64_t passes) const = 0;
 

@@ -26,12 +26,19 @@ constexpr double kEscaped = 1e10;
 
 }  // namespace
 
+double FigureOrbit::thirdOf(const Typed& typed)
+{
+    const int k = typed.figure->depthVariable();
+    return k < 0 ? 0 : typed.state[static_cast<size_t>(k)];
+}
+
 FigureOrbit::FigureOrbit(std::shared_ptr<const formula::FormulaFigure> figure, std::vector<double> parameters)
     : typed_(Typed{.figure = figure, .stepper = formula::Stepper(*figure), .parameters = std::move(parameters),
                    .state = figure->start})
 {
     u_ = typed_->state[static_cast<size_t>(figure->show[0])];
     v_ = typed_->state[static_cast<size_t>(figure->show[1])];
+    w_ = thirdOf(*typed_);
 }
 
 double FigureOrbit::timeStep() const
@@ -50,12 +57,15 @@ bool FigureOrbit::step()
                 ended_ = true;
         u_ = typed_->state[static_cast<size_t>(typed_->figure->show[0])];
         v_ = typed_->state[static_cast<size_t>(typed_->figure->show[1])];
+        w_ = thirdOf(*typed_);
         return !ended_;
     }
     const uint32_t before = orbit_.rnd.state();
     stepOnce(orbit_, *row_, locals_, [&](double u, double v) {
         u_ = u;
         v_ = v;
+        if (row_->plotW)
+            w_ = orbit_.*(row_->plotW);
         return true;
     });
     lastStepRandom_ = orbit_.rnd.state() != before;

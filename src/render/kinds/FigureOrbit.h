@@ -45,6 +45,8 @@ public:
     // The point the last step drew, in map units.
     double u() const { return u_; }
     double v() const { return v_; }
+    // Its third variable there (0 for a flat figure).
+    double w() const { return w_; }
 
     // A flow's time per step; 0 for a map.
     double timeStep() const;
@@ -62,11 +64,13 @@ private:
         formula::State state{};
     };
 
+    static double thirdOf(const Typed& typed);
+
     Orbit orbit_;
     RoutineLocals locals_;
     const MapFigure* row_ = nullptr;
     std::optional<Typed> typed_;
-    double u_ = 0, v_ = 0;
+    double u_ = 0, v_ = 0, w_ = 0;
     bool lastStepRandom_ = false;
     bool ended_ = false;
 };

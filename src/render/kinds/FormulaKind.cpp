@@ -73,29 +73,21 @@ bool escaped(const double* state)
     return out;
 }
 
-// Counts the points a block wrote, lane by lane in turn, as the rows count theirs.
-template <OrbitColour Mode, bool Count>
+// Counts the points a block wrote, lane by lane in turn, as the rows count
+// theirs; seen in depth, each point's three values go through the camera.
+template <OrbitColour Mode, bool Count, bool Seen>
 void countBlock(CountLane* lanes, int count, const HitGrid& grid, const double* points, uint64_t steps)
 {
     const PixelMapping mapping = grid.mapping;
     uint32_t* const counts = grid.counts;
     const size_t stride = grid.stride, first = grid.first, pixels = grid.pixels;
+    constexpr int kWritten = Seen ? 3 : 2;
     for (uint64_t n = 0; n < steps; ++n)
-        for (int l = 0; l < count; ++l, points += 2) {
-            const double u = points[0], v = points[1];
-            PointColour colour;
-            if constexpr (Mode != OrbitColour::None)
-                colour = pointColourOf<Mode>(lanes[l], grid, u, v);
-            if constexpr (Count) {
-                int ix, iy;
-                if (mapping.locate(u, v, ix, iy)) {
-                    const size_t at = static_cast<size_t>(iy) * stride + static_cast<size_t>(ix) - first;
-                    const size_t pixel = at < pixels ? at : pixels;
-                    ++counts[pixel];
-                    if constexpr (Mode != OrbitColour::None)
-                        addColourOf<Mode>(grid, pixel, colour);
-                }
-            }
+        for (int l = 0; l < count; ++l, points += kWritten) {
+            double u = points[0], v = points[1], nearness = 0;
+            if constexpr (Seen)
+                grid.projection->project(points[0], points[1], points[2], u, v, nearness);
+            countPoint<Count, Mode, Seen>(lanes[l], grid, counts, stride, first, pixels, mapping, u, v, nearness);
         }
 }
 
@@ -103,10 +95,13 @@ template <OrbitColour Mode>
 void countBlockOf(CountLane* lanes, int count, const HitGrid& grid, const double* points, uint64_t steps,
                   bool counting)
 {
+    const bool seen = grid.projection != nullptr;
     if (counting)
-        countBlock<Mode, true>(lanes, count, grid, points, steps);
+        seen ? countBlock<Mode, true, true>(lanes, count, grid, points, steps)
+             : countBlock<Mode, true, false>(lanes, count, grid, points, steps);
     else
-        countBlock<Mode, false>(lanes, count, grid, points, steps);
+        seen ? countBlock<Mode, false, true>(lanes, count, grid, points, steps)
+             : countBlock<Mode, false, false>(lanes, count, grid, points, steps);
 }
 
 class FormulaCounting final : public PlannedCounting {
@@ -130,17 +125,21 @@ public:
             loadState(lanes[l], *figure_, states + l * kMaxVariables);
         // The reference step only where nothing was compiled (its buffers
         // are made for each run).
-        const formula::BlockFunction compiled = blocks_[count - 1];
+        const bool depth = grid.projection != nullptr;
+        // Seen in depth, the blocks that write the depth variable too (made
+        // the first time a picture asks for them, and kept).
+        const formula::BlockFunction compiled =
+            depth ? formula::compiledBlock(*figure_, count, true) : blocks_[count - 1];
         std::optional<formula::Stepper> stepper;
         if (!compiled)
             stepper.emplace(*figure_);
-        double block[kBlockSteps * kMaxLanes * 2];
+        double block[kBlockSteps * kMaxLanes * 3];
         for (uint64_t done = 0; done < points;) {
             const uint64_t steps = std::min(kBlockSteps, points - done);
             if (compiled)
                 compiled(states, values_.data(), block, steps);
             else
-                stepper->block(count, states, values_.data(), block, steps);
+                stepper->block(count, states, values_.data(), block, steps, depth);
             switch (grid.colour) {
             case OrbitColour::None: countBlockOf<OrbitColour::None>(lanes, count, grid, block, steps, counting); break;
             case OrbitColour::Speed: countBlockOf<OrbitColour::Speed>(lanes, count, grid, block, steps, counting); break;
@@ -188,6 +187,10 @@ std::optional<std::string> FormulaKind::cannot(Ability ability) const
     switch (ability) {
     case Ability::Passes: return "a typed figure has no passes";
     case Ability::Classic: return "a typed figure is drawn as a density picture (--style density) only";
+    case Ability::Depth:
+        if (figure_->depthVariable() < 0)
+            return "a typed figure of two variables is flat";
+        return std::nullopt;
     case Ability::RandomDraw:
     case Ability::Orbit:
     case Ability::Morph: return std::nullopt;
@@ -313,11 +316,11 @@ FigurePlane FormulaKind::plane(const FigureChoice& choice, const Framing& framin
     return plane;
 }
 
-std::vector<std::pair<double, double>> FormulaKind::framingPoints(const FigureChoice& choice, uint32_t,
-                                                                  uint64_t orbitPoints, uint64_t orbits) const
+std::vector<DepthPoint> FormulaKind::depthPoints(const FigureChoice& choice, uint32_t, uint64_t orbitPoints,
+                                                 uint64_t orbits) const
 {
     // The first orbit and a few more across the plan, each from its nudged start.
-    std::vector<std::pair<double, double>> points;
+    std::vector<DepthPoint> points;
     constexpr uint64_t kFramingOrbits = 8;
     const uint64_t followed = std::clamp<uint64_t>(orbits, 1, kFramingOrbits);
     for (uint64_t n = 0; n < followed; ++n) {
@@ -329,10 +332,16 @@ std::vector<std::pair<double, double>> FormulaKind::framingPoints(const FigureCh
         o.setState(state);
         sampleOrbit(o, orbitPoints, [&](const FigureOrbit& at, bool sampled) {
             if (sampled)
-                points.emplace_back(at.u(), at.v());
+                points.push_back({at.u(), at.v(), at.w()});
         });
     }
     return points;
+}
+
+std::vector<std::pair<double, double>> FormulaKind::framingPoints(const FigureChoice& choice, uint32_t seed,
+                                                                  uint64_t orbitPoints, uint64_t orbits) const
+{
+    return flatPoints(depthPoints(choice, seed, orbitPoints, orbits));
 }
 
 uint64_t FormulaKind::pointsOfPasses(uint64_t) const { throw std::logic_error(*cannot(Ability::Passes)); }

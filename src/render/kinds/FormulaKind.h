@@ -32,6 +32,8 @@ public:
     std::string prepare(const FigureChoice& choice, Orbit& orbit) const override;
     std::vector<double> drawnValues(const FigureChoice& choice, const Orbit& orbit) const override;
     FigurePlane plane(const FigureChoice& choice, const Framing& framing) const override;
+    std::vector<DepthPoint> depthPoints(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
+                                        uint64_t orbits) const override;
     std::vector<std::pair<double, double>> framingPoints(const FigureChoice& choice, uint32_t seed,
                                                          uint64_t orbitPoints, uint64_t orbits) const override;
     uint64_t pointsOfPasses(uint64_t passes) const override;

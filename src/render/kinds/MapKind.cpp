@@ -104,6 +104,13 @@ private:
 
 }  // namespace
 
+std::optional<std::string> MapKind::cannot(Ability ability) const
+{
+    if (ability == Ability::Depth && !row_.plotW)
+        return "a figure of two variables is flat";
+    return std::nullopt;
+}
+
 std::vector<double> MapKind::valuesOfCaption(const RenderFigure& figure, std::string_view text, size_t pos) const
 {
     // Each label in order, then the number up to the next label or the end.
@@ -157,13 +164,13 @@ FigurePlane MapKind::plane(const FigureChoice&, const Framing& framing) const
     return {row_.canvas, CanvasOrigin(framing.scaleWidth(), framing.scaleHeight(), row_.canvas)};
 }
 
-std::vector<std::pair<double, double>> MapKind::framingPoints(const FigureChoice& choice, uint32_t seed,
+std::vector<DepthPoint> MapKind::depthPoints(const FigureChoice& choice, uint32_t seed,
                                                               uint64_t orbitPoints, uint64_t orbits) const
 {
     // An orbit that wanders on goes as far in the picture as its orbits are
     // long. The first orbit is followed, and a few more across the plan
     // (the last among them), each started as the counting starts it.
-    std::vector<std::pair<double, double>> points;
+    std::vector<DepthPoint> points;
     const uint64_t followed = std::clamp<uint64_t>(orbits, 1, kFramingOrbits);
     for (uint64_t n = 0; n < followed; ++n) {
         const uint64_t k = followed > 1 ? shareOf(n, orbits - 1, followed - 1) : 0;
@@ -179,10 +186,16 @@ std::vector<std::pair<double, double>> MapKind::framingPoints(const FigureChoice
         }
         sampleOrbit(o, orbitPoints, [&](const FigureOrbit& at, bool sampled) {
             if (sampled)
-                points.emplace_back(at.u(), at.v());
+                points.push_back({at.u(), at.v(), at.w()});
         });
     }
     return points;
+}
+
+std::vector<std::pair<double, double>> MapKind::framingPoints(const FigureChoice& choice, uint32_t seed,
+                                                              uint64_t orbitPoints, uint64_t orbits) const
+{
+    return flatPoints(depthPoints(choice, seed, orbitPoints, orbits));
 }
 
 uint64_t MapKind::pointsOfPasses(uint64_t passes) const

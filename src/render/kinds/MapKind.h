@@ -11,7 +11,7 @@ class MapKind final : public FigureKind {
 public:
     explicit MapKind(const MapFigure& row) : row_(row) {}
 
-    std::optional<std::string> cannot(Ability) const override { return std::nullopt; }
+    std::optional<std::string> cannot(Ability ability) const override;
     std::string nature() const override { return row_.timeStep > 0 ? "a flow" : "a map"; }
     void checkValues(const std::vector<double>&) const override {}
     std::vector<double> valuesOfCaption(const RenderFigure& figure, std::string_view caption,
@@ -19,6 +19,8 @@ public:
     std::string prepare(const FigureChoice& choice, Orbit& orbit) const override;
     std::vector<double> drawnValues(const FigureChoice& choice, const Orbit& orbit) const override;
     FigurePlane plane(const FigureChoice& choice, const Framing& framing) const override;
+    std::vector<DepthPoint> depthPoints(const FigureChoice& choice, uint32_t seed, uint64_t orbitPoints,
+                                        uint64_t orbits) const override;
     std::vector<std::pair<double, double>> framingPoints(const FigureChoice& choice, uint32_t seed,
                                                          uint64_t orbitPoints, uint64_t orbits) const override;
     uint64_t pointsOfPasses(uint64_t passes) const override;

@@ -214,6 +214,7 @@ std::optional<std::string> SweepKind::cannot(Ability ability) const
                "parameters or one orbit to follow";
     case Ability::Morph: return "the bifurcation diagram's start is one of four";
     case Ability::Classic: return std::nullopt;
+    case Ability::Depth: return "the bifurcation diagram is flat";
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/Projection.h"
 #include "render/look/ColourSpace.h"
 
 namespace quillon::render {
@@ -139,8 +140,120 @@ Image colourise(const CountsView& view, int width, int height, int aa, const Col
     return colourise(view, width, height, aa, look, tone);
 }
 
-Image colourise(const CountsView& view, int width, int height, int aa, const Colouring& look, const Tone& tone)
+namespace {
+
+// Fog: the light of a pixel whose points are on average this near (0 at
+// the far side of the figure, 1 at the near side).
+double fogLight(double nearness)
 {
+    constexpr double kThickness = 2.5;
+    return std::exp(-kThickness * (1 - std::clamp(nearness, 0.0, 1.0)));
+}
+
+// A solid figure's light on each counted pixel: its nearest points as a
+// surface (heights smoothed over lit neighbours), lit diffusely from the
+// light's direction and darkened where nearer points around it hide the sky
+// (the ambient occlusion); and its glint, the specular light towards the eye.
+struct SolidLight {
+    std::vector<float> shade, glint;
+};
+
+SolidLight solidLight(const uint32_t* nearest, size_t wide, size_t high, const DepthLook& d)
+{
+    const size_t n = wide * high;
+    std::vector<float> raw(n, 0.0f), height(n, 0.0f);
+    std::vector<uint8_t> lit(n, 0);
+    for (size_t k = 0; k < n; ++k)
+        if (nearest[k]) {
+            lit[k] = 1;
+            raw[k] = static_cast<float>(nearnessOfNearest(nearest[k]) * d.relief);
+        }
+    // The heights smoothed over the lit pixels of each 3x3 block: one point's
+    // depth beside another's is noise, not a slope.
+    const auto at = [&](long x, long y) { return static_cast<size_t>(y) * wide + static_cast<size_t>(x); };
+    const long w = static_cast<long>(wide), h = static_cast<long>(high);
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+            if (!lit[at(x, y)])
+                continue;
+            double sum = 0;
+            int count = 0;
+            for (long j = std::max(0L, y - 1); j <= std::min(h - 1, y + 1); ++j)
+                for (long i = std::max(0L, x - 1); i <= std::min(w - 1, x + 1); ++i)
+                    if (lit[at(i, j)]) {
+                        sum += raw[at(i, j)];
+                        ++count;
+                    }
+            height[at(x, y)] = static_cast<float>(sum / count);
+        }
+    double sy, cy, sp, cp;
+    sinCosDegrees(d.light.yaw, sy, cy);
+    sinCosDegrees(d.light.pitch, sp, cp);
+    const double light[3] = {sy * cp, sp, cy * cp};
+    double half[3] = {light[0], light[1], light[2] + 1};
+    const double halfLength = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    for (double& c : half)
+        c = halfLength > 0 ? c / halfLength : 0;
+    // The heights around a pixel, or its own where nothing is lit there.
+    const auto heightAt = [&](long x, long y, float own) {
+        if (x < 0 || y < 0 || x >= w || y >= h || !lit[at(x, y)])
+            return own;
+        return height[at(x, y)];
+    };
+    constexpr int kDirections = 8;
+    constexpr long kReach[] = {2, 5, 10};
+    constexpr double kAmbient = 0.28, kSpecular = 0.45, kShininess = 40, kOcclusion = 0.7;
+    SolidLight out{std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)};
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+            const size_t k = at(x, y);
+            if (!lit[k])
+                continue;
+            const float own = height[k];
+            // Up the picture is towards the rows above.
+            const double dx = (heightAt(x + 1, y, own) - heightAt(x - 1, y, own)) / 2;
+            const double dy = (heightAt(x, y - 1, own) - heightAt(x, y + 1, own)) / 2;
+            const double length = std::sqrt(dx * dx + dy * dy + 1);
+            const double normal[3] = {-dx / length, -dy / length, 1 / length};
+            const double diffuse =
+                std::max(0.0, normal[0] * light[0] + normal[1] * light[1] + normal[2] * light[2]);
+            const double facing = std::max(0.0, normal[0] * half[0] + normal[1] * half[1] + normal[2] * half[2]);
+            double hidden = 0;
+            int looked = 0;
+            for (int a = 0; a < kDirections; ++a) {
+                double sa, ca;
+                sinCosDegrees(a * 45.0, sa, ca);
+                for (const long reach : kReach) {
+                    const long i = x + std::lround(ca * static_cast<double>(reach));
+                    const long j = y + std::lround(sa * static_cast<double>(reach));
+                    const double rise = heightAt(i, j, own) - own;
+                    hidden += std::clamp(rise / static_cast<double>(2 * reach), 0.0, 1.0);
+                    ++looked;
+                }
+            }
+            const double ambient = 1 - kOcclusion * hidden / looked;
+            out.shade[k] = static_cast<float>(ambient * (kAmbient + (1 - kAmbient) * diffuse));
+            out.glint[k] = static_cast<float>(ambient * kSpecular * std::pow(facing, kShininess));
+        }
+    return out;
+}
+
+}  // namespace
+
+Image colourise(const CountsView& given, int width, int height, int aa, const Colouring& look, const Tone& tone)
+{
+    const DepthLook& depthLook = look.depthLook;
+    // Coloured by depth, the mean nearness takes the palette as a colour of
+    // the orbit would.
+    CountsView view = given;
+    if (depthLook.cue == DepthCue::Colour && !view.coloured())
+        view.values = view.nearnessSums;
+    const bool fog = depthLook.cue == DepthCue::Fog && view.nearnessSums;
+    const SolidLight solid = depthLook.solid && view.nearest
+                                 ? solidLight(view.nearest, static_cast<size_t>(width) * aa,
+                                              static_cast<size_t>(height) * aa, depthLook)
+                                 : SolidLight{};
+    const bool perPixel = fog || !solid.shade.empty();
     const int depth = look.depth;
     const uint32_t* counts = view.counts;
     const Palette& palette = *look.palette;
@@ -167,7 +280,7 @@ Image colourise(const CountsView& view, int width, int height, int aa, const Col
         byCount[0] = backdrop;
         for (uint32_t count = 1; count <= largest; ++count)
             byCount[count] = palette.at(tone.alpha(tone.scaled(static_cast<double>(tone(count)))));
-        if (aa == 1) {
+        if (aa == 1 && !perPixel) {
             encodedByCount.resize(largest + 1);
             for (size_t count = 0; count <= largest; ++count) {
                 const LinearRgb& c = byCount[count];
@@ -177,6 +290,20 @@ Image colourise(const CountsView& view, int width, int height, int aa, const Col
             }
         }
     }
+
+    // The depth looks over a pixel's colour: the solid's light, then the fog.
+    const auto depthLit = [&](LinearRgb c, size_t k) {
+        if (!solid.shade.empty()) {
+            const float shade = solid.shade[k], glint = solid.glint[k];
+            c = {c.r * shade + glint, c.g * shade + glint, c.b * shade + glint};
+        }
+        if (fog) {
+            const double mean = static_cast<double>(view.nearnessSums[k]) / (static_cast<double>(counts[k]) * 65535.0);
+            const auto f = static_cast<float>(fogLight(mean));
+            c = {c.r * f + backdrop.r * (1 - f), c.g * f + backdrop.g * (1 - f), c.b * f + backdrop.b * (1 - f)};
+        }
+        return c;
+    };
 
     const auto colourRows = [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
@@ -206,6 +333,8 @@ Image colourise(const CountsView& view, int width, int height, int aa, const Col
                                                            tone.alpha(scaled), tone, backdrop)
                                                      : palette.at(tone.alpha(scaled));
                         }
+                        if (perPixel && row[i] != 0)
+                            colour = depthLit(colour, first + i);
                         r += colour.r;
                         g += colour.g;
                         b += colour.b;

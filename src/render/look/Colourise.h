@@ -29,7 +29,32 @@ struct CountsView {
     const uint64_t* values = nullptr;
     const int64_t* cosines = nullptr;
     const int64_t* sines = nullptr;
+    // A figure seen in depth: the sums of its points' nearness (0 to 65535
+    // each), and the nearest point of each pixel (see nearestValue).
+    const uint64_t* nearnessSums = nullptr;
+    const uint32_t* nearest = nullptr;
     bool coloured() const { return values || cosines; }
+};
+
+// What a figure's depth does to its look: nothing, fog that dims the far
+// points, or the palette taken by depth.
+enum class DepthCue { None, Fog, Colour };
+
+// Where the light of a solid picture comes from, in degrees: yaw to the
+// right of the eye, pitch above it.
+struct LightDirection {
+    double yaw = -35, pitch = 40;
+    bool operator==(const LightDirection&) const = default;
+};
+
+// A figure seen in depth: its cue, and whether its nearest points are shaded
+// as a lit surface; `relief` is the figure's size in counted pixels, the
+// depth of the surface from its nearest to its farthest.
+struct DepthLook {
+    DepthCue cue = DepthCue::None;
+    bool solid = false;
+    LightDirection light;
+    double relief = 0;
 };
 
 // Everything a picture's look is made of.
@@ -41,6 +66,7 @@ struct Colouring {
     int depth = 8;
     // The scale of the tone, where it is not the counts' own (see Tone).
     std::optional<ToneScale> scale;
+    DepthLook depthLook;
 };
 
 // The mean value of a pixel's points, 0 to 1; a mean direction as a turn

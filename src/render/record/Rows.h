@@ -26,6 +26,8 @@ PictureRow seedRow();
 PictureRow supersamplingRow();
 PictureRow planRow();
 PictureRow countsFileRow();
+PictureRow cameraRow();
+PictureRow stereoRow();
 PictureRow memoryRow();
 PictureRow threadsRow();
 
@@ -36,6 +38,7 @@ PictureRow colourRow();
 PictureRow controlsRow();
 PictureRow backgroundRow();
 PictureRow depthRow();
+PictureRow depthLookRow();
 
 // A video's own (VideoRows.cpp).
 VideoRow timingRow();

@@ -79,9 +79,29 @@ void resolveFit(RenderSettings& s)
     if (!r.fit)
         return;
     r.fit = false;
-    const auto points = r.choice.figure->kindOf().framingPoints(r.choice, r.seed, orbitLength(r.plan, 0, r.points),
-                                                                 orbitCount(r.plan, r.points));
-    r.view = fitView(points, planeOf(r.choice, r.framing), r.framing);
+    const FigureKind& kind = r.choice.figure->kindOf();
+    const uint64_t length = orbitLength(r.plan, 0, r.points), orbits = orbitCount(r.plan, r.points);
+    if (!r.camera) {
+        r.view = fitView(kind.framingPoints(r.choice, r.seed, length, orbits), planeOf(r.choice, r.framing), r.framing);
+        return;
+    }
+    // The figure as the camera turns it.
+    resolveCamera(s);
+    const Projection projection = projectionOf(*r.camera);
+    std::vector<std::pair<double, double>> seen;
+    for (const DepthPoint& p : kind.depthPoints(r.choice, r.seed, length, orbits)) {
+        double u, v, nearness;
+        projection.project(p[0], p[1], p[2], u, v, nearness);
+        seen.emplace_back(u, v);
+    }
+    r.view = fitView(seen, planeOf(r.choice, r.framing), r.framing);
+}
+
+void resolveCamera(RenderSettings& s)
+{
+    Request& r = s.request;
+    if (r.camera)
+        resolvePivot(*r.camera, r.choice, r.seed, orbitLength(r.plan, 0, r.points), orbitCount(r.plan, r.points));
 }
 
 void resolveColourRange(RenderSettings& s)
@@ -99,6 +119,7 @@ void resolveColourRange(RenderSettings& s)
 
 void resolveSettings(RenderSettings& s)
 {
+    resolveCamera(s);
     resolveFit(s);
     resolveColourRange(s);
 }
@@ -121,6 +142,15 @@ void checkSettings(const RenderSettings& s)
         throw SettingError("size", sizeText(r.framing.width, r.framing.height) + " is larger than " +
                                        std::to_string(kMaxSide) + " pixels on a side, the most a classic picture "
                                        "(drawn whole) may be; a density picture may be larger");
+    if (r.camera || s.look.depthCue != DepthCue::None || s.look.solid || r.stereo != Stereo::None) {
+        if (const auto why = r.choice.figure->cannot(Ability::Depth))
+            throw SettingError("camera", *why);
+        if (r.style == Style::Classic)
+            throw SettingError("camera", "is for --style density: the window draws its figures flat");
+        if (!r.camera)
+            throw SettingError("camera", "the depth looks and stereo see the figure through a camera: give --camera");
+        checkCamera(*r.camera, "--camera");
+    }
     checkMemory(s);
 }
 

@@ -15,15 +15,20 @@
 #include "kernel/OrbitColour.h"
 #include "render/kinds/FigureChoice.h"
 #include "render/kinds/FigureKind.h"
+#include "render/kinds/Camera.h"
 #include "render/kinds/Framing.h"
 #include "render/kinds/OrbitPlan.h"
 #include "render/kinds/View.h"
+#include "render/look/Colourise.h"
 #include "render/look/Palette.h"
 #include "render/look/Tone.h"
 
 namespace quillon::render {
 
 enum class Style { Classic, Density };
+
+// Two pictures for two eyes: red and cyan in one, or side by side.
+enum class Stereo { None, Anaglyph, Pair };
 
 // The points a picture gets when none are asked for. Classic: about what the
 // window draws of a fast figure in a ten-second slide's first second, enough
@@ -89,6 +94,9 @@ struct Request {
     std::optional<uint64_t> passes;
     int plan = kGrowingPlan;  // how a density picture's points are split into orbits
     int supersampling = 1;    // a density picture's samples a side
+    // A figure of three variables seen through a camera; none: drawn flat.
+    std::optional<Camera> camera;
+    Stereo stereo = Stereo::None;
     // The counts file (its name) a picture was coloured from; its counts are
     // the ones this request counts.
     std::string countsFile;
@@ -106,6 +114,10 @@ struct Look {
     PaletteSetting palette;
     ColourSetting background;
     int depth = 8;
+    // A figure seen in depth: what its depth does to the look.
+    DepthCue depthCue = DepthCue::None;
+    bool solid = false;
+    LightDirection light;
 };
 
 // How the work is run: never part of a picture.
@@ -120,12 +132,19 @@ struct RenderSettings {
     RunOptions run;
 };
 
+// The depth grids a look asks the counting for.
+inline bool countsNearness(const Look& look) { return look.depthCue != DepthCue::None; }
+inline bool countsNearest(const Look& look) { return look.solid; }
+
+// The camera of settings seen in depth gets its pivot, from the figure's orbit.
+void resolveCamera(RenderSettings& settings);
+
 // Settings asking to fit get the view that frames the orbit (the middle
 // 99.8 % of the points of the figure's orbit each way, with a margin);
 // settings coloured by speed without a range get the range of their orbit.
 void resolveFit(RenderSettings& settings);
 void resolveColourRange(RenderSettings& settings);
-// Both.
+// All three.
 void resolveSettings(RenderSettings& settings);
 
 // Checks what does not depend on how the values were given: sizes and

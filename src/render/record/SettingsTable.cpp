@@ -79,8 +79,9 @@ std::span<const PictureRow> pictureRows()
     using namespace rows;
     // In --help's order; a picture's text orders them by their textOrder.
     static const std::vector<PictureRow> table = {
-        figureRow(),     framingRow(),    viewRow(),       styleRow(),   pointsRow(),      seedRow(),
-        toneRow(),       paletteRow(),    colourRow(),     controlsRow(), backgroundRow(), depthRow(),
+        figureRow(),     framingRow(),    viewRow(),       cameraRow(),  stereoRow(),      styleRow(),
+        pointsRow(),     seedRow(),       toneRow(),       paletteRow(), colourRow(),      controlsRow(),
+        backgroundRow(), depthRow(),      depthLookRow(),
         supersamplingRow(), planRow(),    countsFileRow(), memoryRow(),  threadsRow()};
     return table;
 }

@@ -104,6 +104,7 @@ void applyOptions(RenderSettings& s, const GivenOptions& options)
             row.fromOptions(s, options);
     resolveFit(s);
     checkSettings(s);
+    resolveCamera(s);
     resolveColourRange(s);
 }
 

@@ -85,7 +85,7 @@ uint64_t steadyFrames(const RenderSettings& s, uint64_t frames, uint64_t radius,
                       const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame)
 {
     std::vector<uint8_t> rgb(static_cast<size_t>(s.request.framing.width) * s.request.framing.height * 3);
-    Colouring look = colouringOf(s.look);
+    Colouring look = colouringOf(s);
     look.depth = 8;
     std::deque<CountGrids> ahead;
     std::vector<double> largest, perPixel;
@@ -313,7 +313,7 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
                                onFrame);
         } else {
             // Videos made before the steady tone: each frame on its own scale.
-            Colouring look = colouringOf(s.look);
+            Colouring look = colouringOf(s);
             look.depth = 8;
             for (uint64_t k = 0; k < frames; ++k) {
                 countOn(k);

@@ -428,7 +428,7 @@ QImage PreviewWorker::pictureOf(const CountGrids& grids, int width, int height, 
                                 uint64_t* litPixels, uint64_t* inside)
 {
     const Image image =
-        colourise(grids.view(), width, height, settings.request.supersampling, colouringOf(settings.look));
+        colourise(grids.view(), width, height, settings.request.supersampling, colouringOf(settings));
     if (litPixels || inside) {
         const CountQuality quality = qualityOf(grids, 0);
         if (litPixels)
