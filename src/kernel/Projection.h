@@ -63,10 +63,11 @@ struct Projection {
     Rotation rotation;
     double pivot[3] = {0, 0, 0};  // the point turned about, the figure's middle
     double eye = 0;               // the eye's distance from the pivot; 0: no perspective
-    double nearScale = 1;         // 1 / the figure's size: nearness = 1/2 + depth / size
+    double nearScale = 1;         // nearness = 1/2 + depth * nearScale
 
     // The point seen: across and up in the figure's units, and its nearness,
-    // 0 at the far side of the figure's sphere and 1 at the near side.
+    // 1/2 at the pivot's depth, more towards the eye (0 to 1 across the
+    // figure; the counting clamps it).
     __attribute__((always_inline)) void project(double across, double up, double third, double& u, double& v,
                                                 double& nearness) const
     {

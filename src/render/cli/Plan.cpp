@@ -463,7 +463,7 @@ Plan planOf(const Arguments& a)
         throw UsageError("--video and --output both name the file; give one of them");
     const bool video = !a.video.empty() || (replayedVideo && a.output.empty());
     if (!video && videoOptionsGiven(a.settings))
-        throw UsageError("--seconds, --fps, --title, --zoom-to, --morph and --ease are for --video");
+        throw UsageError("--seconds, --fps, --title, --zoom-to, --morph, --turntable and --ease are for --video");
     std::optional<VideoSettings> videoSettings;
     if (video) {
         videoSettings = replayedVideo.value_or(VideoSettings{});

@@ -12,6 +12,9 @@ namespace {
 
 // The part of the points each way the box leaves out.
 constexpr double kTail = 0.001;
+// Nearness spans the middle two thirds of the figure's size: few points
+// reach the corners of its box, and the depth looks want the contrast.
+constexpr double kNearnessSpan = 2.0 / 3.0;
 
 }  // namespace
 
@@ -57,7 +60,7 @@ Projection projectionOf(const Camera& camera)
     p.pivot[1] = pivot.y;
     p.pivot[2] = pivot.z;
     p.eye = camera.perspective * pivot.size;
-    p.nearScale = 1 / pivot.size;
+    p.nearScale = 1 / (pivot.size * kNearnessSpan);
     return p;
 }
 

@@ -71,23 +71,27 @@ void titleToWords(const VideoSettings& v, Words& out)
 void motionFromOptions(VideoSettings& v, const GivenOptions& o)
 {
     Motion& m = v.motion;
-    if (o.given("--zoom-to") || o.given("--morph")) {
+    if (o.given("--zoom-to") || o.given("--morph") || o.given("--turntable")) {
         // A motion given anew takes the place of a replayed one.
         m = Motion{};
         if (o.given("--zoom-to"))
             m.zoomTo = zoomToFrom(o.text("--zoom-to"));
         for (const std::string& morph : o.list("--morph"))
             m.morphs.push_back(morphFrom(morph));
+        m.turntable = o.given("--turntable");
     }
     if (o.given("--ease"))
         m.ease = true;
     if (o.given("--fit")) {
         if (o.given("--zoom-to"))
             throw UsageError("--zoom-to flies from one view to another; --fit frames the orbit itself: give one");
-        m.fitFrames = !m.morphs.empty();
+        m.fitFrames = !m.morphs.empty() || m.turntable;
     }
     if (m.ease && !m.moving())
-        throw UsageError("--ease is for a video that moves: give --zoom-to or --morph");
+        throw UsageError("--ease is for a video that moves: give --zoom-to, --morph or --turntable");
+    if (m.turntable && m.zoomTo)
+        throw UsageError("--turntable turns the camera about the figure in one view; --zoom-to flies to another: "
+                         "give one");
 }
 
 void motionToWords(const VideoSettings& v, Words& out)
@@ -97,9 +101,11 @@ void motionToWords(const VideoSettings& v, Words& out)
         words(out, {"--zoom-to", zoomToText(*m.zoomTo)});
     for (const Morph& morph : m.morphs)
         words(out, {"--morph", morphText(morph)});
+    if (m.turntable)
+        words(out, {"--turntable"});
     if (m.ease)
         words(out, {"--ease"});
-    // Frames fitted one by one are asked for by --fit with a morph.
+    // Frames fitted one by one are asked for by --fit with a morph or a turntable.
     if (m.fitFrames)
         words(out, {"--fit"});
 }
@@ -136,6 +142,8 @@ VideoRow motionRow()
                       "a video whose parameter slides from FROM to TO, each frame a whole picture (repeat for "
                       "several)",
                       Kind::List},
+                     {"--turntable", "", "a video in which the camera goes once around a turned figure",
+                      Kind::Flag},
                      {"--ease", "", "a moving video starts and ends gently", Kind::Flag}},
          .fromOptions = motionFromOptions, .toWords = motionToWords};
 }

@@ -81,6 +81,8 @@ void addMotionText(TextChunks& text, const Motion& motion)
             morphs += (morphs.empty() ? "" : ";") + morphText(m);
         text.emplace_back(key("morph"), morphs);
     }
+    if (motion.turntable)
+        text.emplace_back(key("turntable"), "yes");
     if (motion.moving() && motion.ease)
         text.emplace_back(key("ease"), "yes");
     if (motion.moving() && motion.fitFrames)
@@ -109,6 +111,8 @@ Motion motionFrom(const TextChunks& text)
                 }
                 if (motion.morphs.size() > 64)
                     throw SettingError("morph", "slides more than 64 parameters");
+            } else if (name == key("turntable")) {
+                motion.turntable = value == "yes";
             } else if (name == key("ease")) {
                 motion.ease = value == "yes";
             } else if (name == key("fit-frames")) {

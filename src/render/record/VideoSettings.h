@@ -13,7 +13,8 @@
 
 namespace quillon::render {
 
-// A parameter sliding across the video: its label as the caption shows it.
+// A parameter sliding across the video: its label as the caption shows it,
+// or one of the camera's (yaw, pitch, roll, perspective).
 struct Morph {
     std::string label;
     double from = 0, to = 0;
@@ -25,11 +26,12 @@ struct Motion {
     std::vector<Morph> morphs;
     bool ease = false;  // start and end gently
     bool fitFrames = false;  // each frame framed to its own orbit, smoothed (see fittedViews)
+    bool turntable = false;  // the camera goes once around the figure, at a steady rate
     // A growing density video's tone on a scale smoothed across its frames,
     // as a moving video's always is: every video made now. One made before,
     // whose text does not say so, replays with each frame on its own scale.
     bool steadyTone = true;
-    bool moving() const { return zoomTo.has_value() || !morphs.empty(); }
+    bool moving() const { return zoomTo.has_value() || !morphs.empty() || turntable; }
     bool operator==(const Motion&) const = default;
 };
 

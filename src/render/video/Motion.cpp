@@ -26,6 +26,28 @@ std::optional<size_t> parameterIndex(const RenderFigure& figure, const std::stri
     return std::nullopt;
 }
 
+// The camera's value a morph of that label slides; null for a parameter's.
+double* cameraValue(Camera& camera, const std::string& label)
+{
+    if (label == "yaw")
+        return &camera.yaw;
+    if (label == "pitch")
+        return &camera.pitch;
+    if (label == "roll")
+        return &camera.roll;
+    if (label == "perspective")
+        return &camera.perspective;
+    return nullptr;
+}
+
+bool slidesCamera(const Morph& m)
+{
+    Camera any;
+    return cameraValue(any, m.label) != nullptr;
+}
+
+double morphedValue(const Morph& m, double t) { return t >= 1 ? m.to : m.from + (m.to - m.from) * t; }
+
 // The settings "label=value" of a choice's values, with the morphs at time t.
 FigureChoice morphedChoice(const FigureChoice& choice, const std::vector<Morph>& morphs, double t)
 {
@@ -34,8 +56,8 @@ FigureChoice morphedChoice(const FigureChoice& choice, const std::vector<Morph>&
     for (size_t k = 0; k < figure.parameters.size(); ++k) {
         double value = choice.values[k];
         for (const Morph& m : morphs)
-            if (parameterIndex(figure, m.label) == k)
-                value = t >= 1 ? m.to : m.from + (m.to - m.from) * t;
+            if (!slidesCamera(m) && parameterIndex(figure, m.label) == k)
+                value = morphedValue(m, t);
         settings.push_back(figure.parameters[k].label + "=" + roundTripText(value));
     }
     return chooseFigure(figure, settings);
@@ -69,14 +91,34 @@ View flightView(const View& from, const View& to, double t)
 void checkMotion(const RenderSettings& s, const Motion& motion)
 {
     const RenderFigure& figure = *s.request.choice.figure;
-    if (!motion.morphs.empty()) {
+    std::vector<Morph> parameters, camera;
+    for (const Morph& m : motion.morphs)
+        (slidesCamera(m) ? camera : parameters).push_back(m);
+    if ((!camera.empty() || motion.turntable) && !s.request.camera) {
+        const std::string what = motion.turntable ? "turntable" : "morph";
+        if (const auto why = figure.cannot(Ability::Depth))
+            throw SettingError(what, "turns the camera: " + *why);
+        throw SettingError(what, "turns the camera about a figure seen in depth: give --camera (0,0 as it is drawn)");
+    }
+    std::vector<std::string> slid;
+    for (const Morph& m : camera) {
+        if (std::find(slid.begin(), slid.end(), m.label) != slid.end())
+            throw SettingError("morph", "\"" + m.label + "\" slides twice");
+        slid.push_back(m.label);
+        if (m.label == "perspective" && !(std::min(m.from, m.to) >= kLeastPerspective))
+            throw SettingError("morph", "\"perspective\" slides between distances of at least " +
+                                            roundTripText(kLeastPerspective) + " figure sizes");
+        if (m.label == "yaw" && motion.turntable)
+            throw SettingError("morph", "\"yaw\" is what --turntable turns: give one of them");
+    }
+    if (!parameters.empty()) {
         if (const auto why = figure.cannot(Ability::Morph))
             throw SettingError("morph", "is for map figures: " + *why);
         if (s.request.choice.randomSeed)
             throw SettingError("morph", "slides parameters that are given: draw the figure by --figure and "
                                         "--param, or --caption, not --random");
         std::vector<bool> seen(figure.parameters.size(), false);
-        for (const Morph& m : motion.morphs) {
+        for (const Morph& m : parameters) {
             const auto k = parameterIndex(figure, m.label);
             if (!k)
                 throw SettingError("morph", "\"" + m.label + "\": " + figure.name + " has no such parameter");
@@ -85,10 +127,10 @@ void checkMotion(const RenderSettings& s, const Motion& motion)
             seen[*k] = true;
         }
         // Both ends must be values the figure takes.
-        morphedChoice(s.request.choice, motion.morphs, 0);
-        morphedChoice(s.request.choice, motion.morphs, 1);
+        morphedChoice(s.request.choice, parameters, 0);
+        morphedChoice(s.request.choice, parameters, 1);
     }
-    if (motion.fitFrames && motion.morphs.empty())
+    if (motion.fitFrames && motion.morphs.empty() && !motion.turntable)
         throw SettingError("morph", "is what frames fitted one by one follow: a video fitted without one is "
                                     "fitted once");
     if (motion.zoomTo) {
@@ -109,6 +151,15 @@ RenderSettings frameSettings(const RenderSettings& s, const Motion& motion, uint
     const double t = motionTime(frame, frames, motion.ease);
     if (!motion.morphs.empty())
         f.request.choice = morphedChoice(s.request.choice, motion.morphs, t);
+    if (f.request.camera) {
+        for (const Morph& m : motion.morphs)
+            if (double* value = cameraValue(*f.request.camera, m.label))
+                *value = morphedValue(m, t);
+        // Once around at a steady rate: the frame after the last would be the first.
+        if (motion.turntable)
+            f.request.camera->yaw =
+                s.request.camera->yaw + 360 * static_cast<double>(frame) / static_cast<double>(std::max<uint64_t>(1, frames));
+    }
     if (motion.zoomTo) {
         const View from = s.request.view.value_or(windowView(planeOf(s.request.choice, s.request.framing), s.request.framing));
         // The first frame is the picture itself, framed as it is.
