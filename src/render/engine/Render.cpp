@@ -40,7 +40,8 @@ CountRequest countRequest(const RenderSettings& s, std::optional<RowBand> band)
     const Request& r = s.request;
     if (!band && !fitsWhole(s))
         throw UsageError(
-            memoryRefusal(s, densityBytes(r.framing, r.supersampling, s.run.threads, s.look.colour), false));
+            memoryRefusal(s, densityBytes(r.framing, r.supersampling, s.run.threads, s.look.colour, depthBytesPerCount(s)),
+                          false));
     return {.choice = r.choice,
             .framing = r.framing,
             .view = r.view,
@@ -92,10 +93,68 @@ DensityCounter countPicture(const RenderSettings& s, const Control& control, std
     return counter;
 }
 
+namespace {
+
+// The two eyes' views differ by this turn (degrees of yaw), as eyes a hand's
+// breadth apart see a figure at arm's length.
+constexpr double kEyeTurn = 4;
+
+// A picture's pixel as one grey: its luma.
+uint16_t grey(const uint16_t* rgb)
+{
+    return static_cast<uint16_t>((299u * rgb[0] + 587u * rgb[1] + 114u * rgb[2] + 500u) / 1000u);
+}
+
+// The left eye's picture in red and the right eye's in cyan, or the two side
+// by side (the left eye's on the left, for eyes looking straight ahead).
+Image stereoImage(const Image& left, const Image& right, Stereo stereo)
+{
+    if (stereo == Stereo::Pair) {
+        Image pair = Image::blank(left.width * 2, left.height, left.depth);
+        for (int y = 0; y < left.height; ++y) {
+            std::copy(left.at(0, y), left.at(0, y) + 3 * static_cast<size_t>(left.width), pair.at(0, y));
+            std::copy(right.at(0, y), right.at(0, y) + 3 * static_cast<size_t>(right.width), pair.at(left.width, y));
+        }
+        return pair;
+    }
+    Image anaglyph = Image::blank(left.width, left.height, left.depth);
+    for (int y = 0; y < left.height; ++y)
+        for (int x = 0; x < left.width; ++x) {
+            uint16_t* out = anaglyph.at(x, y);
+            out[0] = grey(left.at(x, y));
+            out[1] = out[2] = grey(right.at(x, y));
+        }
+    return anaglyph;
+}
+
+}  // namespace
+
+RenderResult renderStereo(const RenderSettings& s, const Control& control)
+{
+    RenderSettings eye = s;
+    eye.request.stereo = Stereo::None;
+    resolveCamera(eye);
+    // Turned to the right, the figure shows the left eye's view.
+    const auto seen = [&](double turn, uint64_t before) {
+        RenderSettings e = eye;
+        e.request.camera->yaw += turn;
+        return render(e, control.part(before));
+    };
+    const RenderResult left = seen(kEyeTurn / 2, 0);
+    const RenderResult right = seen(-kEyeTurn / 2, s.request.points);
+    RenderResult both = left;
+    both.image = stereoImage(left.image, right.image, s.request.stereo);
+    both.litPixels = s.request.stereo == Stereo::Pair ? left.litPixels + right.litPixels
+                                                      : std::max(left.litPixels, right.litPixels);
+    return both;
+}
+
 RenderResult render(const RenderSettings& s, const Control& control)
 {
     if (s.request.style == Style::Classic)
         return renderClassic(s, control);
+    if (s.request.stereo != Stereo::None)
+        return renderStereo(s, control);
     RenderSettings resolved = s;
     resolveColourRange(resolved);
     const DensityCounter counter = countPicture(resolved, control);

@@ -50,6 +50,9 @@ RenderResult densityPicture(const RenderSettings& settings, const CountsView& co
 // Stopped when told to stop.
 RenderResult render(const RenderSettings& settings, const Control& control = {});
 RenderResult renderClassic(const RenderSettings& settings, const Control& control = {});
+// The two eyes' pictures of a figure seen in depth, as its stereo says: each
+// counted whole, then joined.
+RenderResult renderStereo(const RenderSettings& settings, const Control& control = {});
 // Draws the picture into a PNG file with its text, never leaving half a file
 // (nor any file when stopped); the control is told the points done so far. A
 // density picture too large to hold is made in bands (bandPlan), its points

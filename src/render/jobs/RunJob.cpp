@@ -60,7 +60,9 @@ int runPicture(const PictureJob& job, const Control& control, JobSink& sink)
     // for its scratch file): the progress runs over every counting.
     const std::optional<BandPlan> bands = bandPlan(s, job.path);
     const std::string inBands = bands ? ", " + std::to_string(bands->bands) + " bands" : "";
-    const uint64_t total = bands ? s.request.points * static_cast<uint64_t>(bands->sweeps()) : s.request.points;
+    // A stereo picture counts its points once for each eye.
+    const uint64_t eyes = s.request.stereo == Stereo::None ? 1 : 2;
+    const uint64_t total = bands ? s.request.points * static_cast<uint64_t>(bands->sweeps()) : s.request.points * eyes;
     const RenderResult result =
         staged(sink, control, s.request.choice.figure->name + " (" + styleName(s) + inBands + ")", total, "points",
                [&](const Control& c) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "render/image/UsageError.h"
-#include "render/kinds/OrbitColouring.h"
 #include "render/record/OptionValues.h"
 #include "render/record/Rows.h"
 
@@ -194,9 +193,6 @@ void depthLookFromOptions(RenderSettings& s, const GivenOptions& o)
         const auto [yaw, pitch] = anglesOption(o, "--light");
         look.light = {.yaw = yaw, .pitch = pitch};
     }
-    if (look.depthCue == DepthCue::Colour && look.colour != OrbitColour::None)
-        throw UsageError("--depth-cue colour takes the palette by depth; --colour-by " +
-                         std::string(orbitColourName(look.colour)) + " takes it too: give one of them");
 }
 
 void depthLookFromText(RenderSettings& s, const TextValues& t)

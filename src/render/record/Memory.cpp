@@ -66,22 +66,30 @@ std::optional<uint64_t> memoryLimitFrom(const std::string& text)
 
 uint64_t memoryLimitOf(const RenderSettings& s) { return s.run.memoryLimit ? s.run.memoryLimit : defaultMemoryLimit(); }
 
-uint64_t bytesPerCount(OrbitColour colour)
+uint64_t bytesPerCount(OrbitColour colour, uint64_t extra)
 {
-    return 4 + (colour == OrbitColour::None ? 0 : colour == OrbitColour::Angle ? 16 : 8);
+    return 4 + (colour == OrbitColour::None ? 0 : colour == OrbitColour::Angle ? 16 : 8) + extra;
 }
 
-uint64_t densityBytes(const Framing& framing, int supersampling, int threads, OrbitColour colour)
+uint64_t depthBytesPerCount(const RenderSettings& s)
+{
+    if (!s.request.camera)
+        return 0;
+    // The nearness sums; the nearest point, and the solid's light (two floats) for it.
+    return (countsNearness(s.look) ? 8 : 0) + (countsNearest(s.look) ? 12 : 0);
+}
+
+uint64_t densityBytes(const Framing& framing, int supersampling, int threads, OrbitColour colour, uint64_t extra)
 {
     const uint64_t pixels = static_cast<uint64_t>(framing.width) * framing.height;
     const uint64_t counted = pixels * static_cast<uint64_t>(supersampling) * supersampling;
-    return counted * bytesPerCount(colour) * (static_cast<uint64_t>(threads) + 1) + pixels * 6;
+    return counted * bytesPerCount(colour, extra) * (static_cast<uint64_t>(threads) + 1) + pixels * 6;
 }
 
 bool fitsWhole(const RenderSettings& s)
 {
-    return densityBytes(s.request.framing, s.request.supersampling, s.run.threads, s.look.colour) <=
-           memoryLimitOf(s);
+    return densityBytes(s.request.framing, s.request.supersampling, s.run.threads, s.look.colour,
+                        depthBytesPerCount(s)) <= memoryLimitOf(s);
 }
 
 uint64_t bandedBytes(const RenderSettings& s, int rows)
@@ -90,7 +98,7 @@ uint64_t bandedBytes(const RenderSettings& s, int rows)
     const uint64_t width = static_cast<uint64_t>(s.request.framing.width);
     const uint64_t counted = static_cast<uint64_t>(rows) * aa * width * aa;
     // The counts of the band, one set per thread; the band's pixels.
-    return counted * bytesPerCount(s.look.colour) * (static_cast<uint64_t>(s.run.threads) + 1) +
+    return counted * bytesPerCount(s.look.colour, depthBytesPerCount(s)) * (static_cast<uint64_t>(s.run.threads) + 1) +
            static_cast<uint64_t>(rows) * width * 6 + kBandOverhead;
 }
 

@@ -20,12 +20,15 @@ std::optional<uint64_t> memoryLimitFrom(const std::string& text);
 // The settings' limit, or the default.
 uint64_t memoryLimitOf(const RenderSettings& settings);
 
-// Bytes a counted pixel takes: its count, and the sums of its colour.
-uint64_t bytesPerCount(OrbitColour colour);
+// Bytes a counted pixel takes: its count, and the sums of its colour (and
+// the depth grids of a figure seen in depth: extra bytes).
+uint64_t bytesPerCount(OrbitColour colour, uint64_t extra = 0);
+// The depth grids' bytes a counted pixel of the settings takes.
+uint64_t depthBytesPerCount(const RenderSettings& settings);
 // Bytes a density picture needs while it is counted whole: the merged counts,
 // one set per thread, and the finished picture.
 uint64_t densityBytes(const Framing& framing, int supersampling, int threads,
-                      OrbitColour colour = OrbitColour::None);
+                      OrbitColour colour = OrbitColour::None, uint64_t extra = 0);
 // Whether a density picture's counts fit the memory allowed whole.
 bool fitsWhole(const RenderSettings& settings);
 

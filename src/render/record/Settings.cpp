@@ -150,6 +150,15 @@ void checkSettings(const RenderSettings& s)
         if (!r.camera)
             throw SettingError("camera", "the depth looks and stereo see the figure through a camera: give --camera");
         checkCamera(*r.camera, "--camera");
+        if (s.look.depthCue == DepthCue::Colour && s.look.colour != OrbitColour::None)
+            throw SettingError("depth-cue", "colour takes the palette by depth, and so does --colour-by " +
+                                                std::string(orbitColourName(s.look.colour)) + ": give one of them");
+        // A band of rows has no neighbours to shade by, and no second eye.
+        if ((s.look.depthCue != DepthCue::None || s.look.solid || r.stereo != Stereo::None) && r.style == Style::Density &&
+            !fitsWhole(s))
+            throw SettingError("memory", "the depth looks and stereo pictures are made whole, and " +
+                                             sizeText(r.framing.width, r.framing.height) +
+                                             " does not fit the memory allowed (--memory)");
     }
     checkMemory(s);
 }

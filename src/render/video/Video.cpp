@@ -175,6 +175,8 @@ void checkVideo(const RenderSettings& s, const VideoSettings& v, const std::stri
     if (v.title && !std::filesystem::exists(kTitleFont))
         throw SettingError("title", std::string("needs the font ") + kTitleFont +
                                         ": install the Debian package fonts-dejavu-core");
+    if (s.request.stereo != Stereo::None)
+        throw SettingError("stereo", "is for pictures: a video shows one eye's view");
     checkMotion(s, v.motion);
     if (!FfmpegPipe::onPath("ffmpeg"))
         throw UsageError("a video needs the ffmpeg program, which is not on the PATH: "
