@@ -113,6 +113,41 @@ void printColourRatio(quillon::OrbitColour colour)
                 render::orbitColourName(colour), ratios[kTrials / 2]);
 }
 
+// Seconds a whole density picture takes (counting and colouring).
+double pictureSeconds(const render::RenderSettings& s)
+{
+    const auto start = Clock::now();
+    const render::RenderResult result = render::render(s);
+    const double seconds = secondsSince(start);
+    if (result.litPixels == 0)
+        std::printf("(nothing lit)\n");
+    return seconds;
+}
+
+// A Lorenz orbit turned by the camera against the same orbit counted flat,
+// in the same run, one thread each: the projection and the depth grids'
+// cost; and a solid picture made whole against the flat picture made whole.
+void printDepthRatios()
+{
+    render::RenderSettings flat = densitySettings("Lorenz Orbits (XZ)", 1024, 768, 100'000'000, 1);
+    render::RenderSettings turned = flat;
+    turned.request.camera = render::Camera{.yaw = 30, .pitch = 20};
+    render::resolveCamera(turned);
+    render::RenderSettings solid = turned;
+    solid.look.solid = true;
+    std::vector<double> depth, lit;
+    for (int k = 0; k < kTrials; ++k) {
+        const double alone = countingRate(flat);
+        depth.push_back(countingRate(turned) / alone);
+        const double flatPicture = pictureSeconds(flat);
+        lit.push_back(flatPicture / pictureSeconds(solid));
+    }
+    std::sort(depth.begin(), depth.end());
+    std::sort(lit.begin(), lit.end());
+    std::printf("render lorenz 3d density 1 thread: ratio %.2f (of the flat row)\n", depth[kTrials / 2]);
+    std::printf("render lorenz solid 1 thread: ratio %.2f (of the flat picture)\n", lit[kTrials / 2]);
+}
+
 // How long a long call goes on once its control is told to stop, in
 // milliseconds: the call runs on a thread of its own, well under way (it
 // would take hours), then is told.
@@ -182,6 +217,7 @@ void printRenderRows()
     printRatio<HenonMap>("henon", "Henon", 1024, 768, 200'000'000);
     for (const quillon::OrbitColour colour : {quillon::OrbitColour::Speed, quillon::OrbitColour::Angle})
         printColourRatio(colour);
+    printDepthRatios();
     printRatio<HenonMap>("henon", "Henon", 4096, 3072, 200'000'000);
     printRatio<SierpinskiMap>("chaos game", "Sierpi", 1024, 768, 100'000'000);
     printRatio<HopalongMap>("hopalong", "Hopalong", 1024, 768, 50'000'000);

@@ -186,7 +186,11 @@ __attribute__((always_inline)) inline void addNearness(const HitGrid& grid, size
 // One point of a lane at (u, v) of the figure's plane: its colour followed,
 // and counted where it lands (with its nearness, for a figure seen in depth).
 // A point on the picture but off the band goes to the spare cell.
-template <bool Count, OrbitColour Mode, bool Seen>
+// How a point is seen: flat, as the figure draws it; placed by a camera;
+// placed, its nearness counted too (in the depth grids).
+enum class Sight { Flat, Placed, Deep };
+
+template <bool Count, OrbitColour Mode, Sight S>
 __attribute__((always_inline)) inline void countPoint(CountLane& lane, const HitGrid& grid, uint32_t* counts,
                                                       size_t stride, size_t first, size_t pixels,
                                                       const PixelMapping& mapping, double u, double v,
@@ -203,7 +207,7 @@ __attribute__((always_inline)) inline void countPoint(CountLane& lane, const Hit
             ++counts[pixel];
             if constexpr (Mode != OrbitColour::None)
                 addColourOf<Mode>(grid, pixel, colour);
-            if constexpr (Seen)
+            if constexpr (S == Sight::Deep)
                 addNearness(grid, pixel, nearness);
         }
     }
@@ -240,33 +244,34 @@ struct LaneHost {
     }
     __attribute__((always_inline)) bool point(double u, double v) const
     {
-        countPoint<Count, Mode, false>(lane, grid, counts, stride, first, pixels, mapping, u, v, 0);
+        countPoint<Count, Mode, Sight::Flat>(lane, grid, counts, stride, first, pixels, mapping, u, v, 0);
         return false;
     }
 };
 
 // The same for a row seen in depth: its point, with the row's third
 // variable, goes through the camera.
-template <const MapFigure& Row, bool Count, OrbitColour Mode>
+template <const MapFigure& Row, bool Count, OrbitColour Mode, Sight S>
 struct SeenLaneHost : LaneHost<Count, Mode> {
     __attribute__((always_inline)) bool point(double across, double up) const
     {
-        double u, v, nearness;
-        this->grid.projection->project(across, up, this->lane.orbit.*Row.plotW, u, v, nearness);
-        countPoint<Count, Mode, true>(this->lane, this->grid, this->counts, this->stride, this->first, this->pixels,
-                                      this->mapping, u, v, nearness);
+        double u, v, nearness = 0;
+        this->grid.projection->template project<S == Sight::Deep>(across, up, this->lane.orbit.*Row.plotW, u, v,
+                                                                  nearness);
+        countPoint<Count, Mode, S>(this->lane, this->grid, this->counts, this->stride, this->first, this->pixels,
+                                   this->mapping, u, v, nearness);
         return false;
     }
 };
 
 // The next point of one lane.
-template <const MapFigure& Row, bool Count, OrbitColour Mode, bool Seen>
+template <const MapFigure& Row, bool Count, OrbitColour Mode, Sight S>
 __attribute__((always_inline)) inline void lanePoint(CountLane& lane, const HitGrid& grid, uint32_t* counts,
                                                      size_t stride, size_t first, size_t pixels,
                                                      const PixelMapping& mapping)
 {
-    if constexpr (Seen) {
-        SeenLaneHost<Row, Count, Mode> host{{grid, counts, stride, first, pixels, mapping, lane}};
+    if constexpr (S != Sight::Flat) {
+        SeenLaneHost<Row, Count, Mode, S> host{{grid, counts, stride, first, pixels, mapping, lane}};
         runPassesInto(Row, lane.orbit, lane.cursor, host);
     } else {
         LaneHost<Count, Mode> host{grid, counts, stride, first, pixels, mapping, lane};
@@ -274,18 +279,18 @@ __attribute__((always_inline)) inline void lanePoint(CountLane& lane, const HitG
     }
 }
 
-template <const MapFigure& Row, bool Count, OrbitColour Mode, bool Seen, size_t... L>
+template <const MapFigure& Row, bool Count, OrbitColour Mode, Sight S, size_t... L>
 __attribute__((always_inline)) inline void lanesPoint(std::array<CountLane, sizeof...(L)>& lanes,
                                                       const HitGrid& grid, uint32_t* counts, size_t stride,
                                                       size_t first, size_t pixels, const PixelMapping& mapping,
                                                       std::index_sequence<L...>)
 {
-    (lanePoint<Row, Count, Mode, Seen>(lanes[L], grid, counts, stride, first, pixels, mapping), ...);
+    (lanePoint<Row, Count, Mode, S>(lanes[L], grid, counts, stride, first, pixels, mapping), ...);
 }
 
 // Flattened: everything the lanes call, the row's own statements too, is
 // compiled into the loop.
-template <const MapFigure& Row, size_t N, bool Count, OrbitColour Mode, bool Seen>
+template <const MapFigure& Row, size_t N, bool Count, OrbitColour Mode, Sight S>
 __attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, uint64_t points)
 {
     // Local copies stay in registers: the counts' stores cannot reach them.
@@ -298,25 +303,25 @@ __attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, ui
     const size_t stride = grid.stride;
     const size_t first = grid.first, pixels = grid.pixels;
     for (uint64_t k = 0; k < points; ++k)
-        lanesPoint<Row, Count, Mode, Seen>(local, localGrid, counts, stride, first, pixels, mapping,
+        lanesPoint<Row, Count, Mode, S>(local, localGrid, counts, stride, first, pixels, mapping,
                                      std::make_index_sequence<N>{});
     for (size_t l = 0; l < N; ++l)
         lanes[l] = local[l];
 }
 
-template <const MapFigure& Row, OrbitColour Mode, bool Seen = false>
+template <const MapFigure& Row, OrbitColour Mode, Sight S = Sight::Flat>
 void countLanes(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t points, bool count)
 {
     if (!count) {
         for (int l = 0; l < laneCount; ++l)
-            runLanes<Row, 1, false, Mode, Seen>(lanes + l, grid, points);
+            runLanes<Row, 1, false, Mode, S>(lanes + l, grid, points);
         return;
     }
     static_assert(kMaxLanes == 2, "a run for every number of lanes up to kMaxLanes");
     if (laneCount == 2)
-        runLanes<Row, 2, true, Mode, Seen>(lanes, grid, points);
+        runLanes<Row, 2, true, Mode, S>(lanes, grid, points);
     else
-        runLanes<Row, 1, true, Mode, Seen>(lanes, grid, points);
+        runLanes<Row, 1, true, Mode, S>(lanes, grid, points);
 }
 
 }  // namespace detail
@@ -338,20 +343,32 @@ void countLanesOf(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t
     }
 }
 
+namespace detail {
+
+template <const MapFigure& Row, Sight S>
+void countSeenLanes(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t points, bool count)
+{
+    switch (grid.colour) {
+    case OrbitColour::None: return countLanes<Row, OrbitColour::None, S>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Speed: return countLanes<Row, OrbitColour::Speed, S>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Angle: return countLanes<Row, OrbitColour::Angle, S>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Turn: return countLanes<Row, OrbitColour::Turn, S>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Map: return countLanes<Row, OrbitColour::Map, S>(lanes, laneCount, grid, points, count);
+    case OrbitColour::Age: return countLanes<Row, OrbitColour::Age, S>(lanes, laneCount, grid, points, count);
+    }
+}
+
+}  // namespace detail
+
 // The same for a row seen in depth through the grid's camera, where it has one.
 template <const MapFigure& Row>
 void countLanesInDepthOf(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t points, bool count)
 {
     if (!grid.projection)
         return countLanesOf<Row>(lanes, laneCount, grid, points, count);
-    switch (grid.colour) {
-    case OrbitColour::None: return detail::countLanes<Row, OrbitColour::None, true>(lanes, laneCount, grid, points, count);
-    case OrbitColour::Speed: return detail::countLanes<Row, OrbitColour::Speed, true>(lanes, laneCount, grid, points, count);
-    case OrbitColour::Angle: return detail::countLanes<Row, OrbitColour::Angle, true>(lanes, laneCount, grid, points, count);
-    case OrbitColour::Turn: return detail::countLanes<Row, OrbitColour::Turn, true>(lanes, laneCount, grid, points, count);
-    case OrbitColour::Map: return detail::countLanes<Row, OrbitColour::Map, true>(lanes, laneCount, grid, points, count);
-    case OrbitColour::Age: return detail::countLanes<Row, OrbitColour::Age, true>(lanes, laneCount, grid, points, count);
-    }
+    if (grid.nearnessSums || grid.nearest)
+        return detail::countSeenLanes<Row, Sight::Deep>(lanes, laneCount, grid, points, count);
+    detail::countSeenLanes<Row, Sight::Placed>(lanes, laneCount, grid, points, count);
 }
 
 // The row with its counting run: constexpr MapFigure kRow = countedRow<kRow>(...).

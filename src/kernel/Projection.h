@@ -64,33 +64,64 @@ struct Projection {
     double pivot[3] = {0, 0, 0};  // the point turned about, the figure's middle
     double eye = 0;               // the eye's distance from the pivot; 0: no perspective
     double nearScale = 1;         // nearness = 1/2 + depth * nearScale
+    // Without perspective, the turn about the pivot as one affine map:
+    // across and up are a row of the rotation plus an offset, nearness the
+    // depth row scaled plus its own.
+    double offset[2] = {0, 0};
+    double nearRow[3] = {0, 0, 0};
+    double nearOffset = 0.5;
 
-    // The point seen: across and up in the figure's units, and its nearness,
-    // 1/2 at the pivot's depth, more towards the eye (0 to 1 across the
-    // figure; the counting clamps it).
+    // A camera turned about the pivot (flat when it neither turns nor has
+    // perspective).
+    static Projection of(const Rotation& rotation, const double (&pivot)[3], double eye, double nearScale, bool flat)
+    {
+        Projection p;
+        p.flat = flat;
+        p.rotation = rotation;
+        p.eye = eye;
+        p.nearScale = nearScale;
+        double turnedPivot[3];
+        for (int r = 0; r < 3; ++r) {
+            p.pivot[r] = pivot[r];
+            turnedPivot[r] = rotation.m[r][0] * pivot[0] + rotation.m[r][1] * pivot[1] + rotation.m[r][2] * pivot[2];
+        }
+        p.offset[0] = pivot[0] - turnedPivot[0];
+        p.offset[1] = pivot[1] - turnedPivot[1];
+        for (int j = 0; j < 3; ++j)
+            p.nearRow[j] = rotation.m[2][j] * nearScale;
+        p.nearOffset = 0.5 - turnedPivot[2] * nearScale;
+        return p;
+    }
+
+    // The point seen: across and up in the figure's units, and (where Near)
+    // its nearness, 1/2 at the pivot's depth, more towards the eye (0 to 1
+    // across the figure; the counting clamps it).
+    template <bool Near = true>
     __attribute__((always_inline)) void project(double across, double up, double third, double& u, double& v,
                                                 double& nearness) const
     {
         if (flat) {
             u = across;
             v = up;
-            nearness = 0.5 + (third - pivot[2]) * nearScale;
+            if constexpr (Near)
+                nearness = 0.5 + (third - pivot[2]) * nearScale;
             return;
         }
-        const double a = across - pivot[0], b = up - pivot[1], c = third - pivot[2];
         const auto& m = rotation.m;
-        double x = m[0][0] * a + m[0][1] * b + m[0][2] * c;
-        double y = m[1][0] * a + m[1][1] * b + m[1][2] * c;
-        const double z = m[2][0] * a + m[2][1] * b + m[2][2] * c;
         if (eye > 0) {
+            const double a = across - pivot[0], b = up - pivot[1], c = third - pivot[2];
+            const double z = m[2][0] * a + m[2][1] * b + m[2][2] * c;
             // Behind the eye nothing is seen: the point goes off every picture.
             const double k = z < eye ? eye / (eye - z) : HUGE_VAL;
-            x *= k;
-            y *= k;
+            u = (m[0][0] * a + m[0][1] * b + m[0][2] * c) * k + pivot[0];
+            v = (m[1][0] * a + m[1][1] * b + m[1][2] * c) * k + pivot[1];
+            nearness = 0.5 + z * nearScale;
+            return;
         }
-        u = x + pivot[0];
-        v = y + pivot[1];
-        nearness = 0.5 + z * nearScale;
+        u = m[0][0] * across + m[0][1] * up + m[0][2] * third + offset[0];
+        v = m[1][0] * across + m[1][1] * up + m[1][2] * third + offset[1];
+        if constexpr (Near)
+            nearness = nearRow[0] * across + nearRow[1] * up + nearRow[2] * third + nearOffset;
     }
 };
 

@@ -111,6 +111,21 @@ RenderSettings drawSettings(Draw& d)
         l.colour = d.of(colours);
         l.palette = d.chance(0.2) ? PaletteSetting::given("dusk.txt") : PaletteSetting::given(d.of(Palette::names()));
         l.depth = d.chance(0.3) ? 16 : 8;
+        if (r.choice.figure->can(Ability::Depth) && d.chance(0.6)) {
+            Camera camera{.yaw = d.between(-180, 180), .pitch = d.between(-90, 90)};
+            if (d.chance(0.3))
+                camera.roll = d.between(-30, 30);
+            if (d.chance(0.3))
+                camera.perspective = d.between(0.6, 5);
+            r.camera = camera;
+            r.stereo = d.of(std::vector<Stereo>{Stereo::None, Stereo::None, Stereo::Anaglyph, Stereo::Pair});
+            l.depthCue = d.of(std::vector<DepthCue>{DepthCue::None, DepthCue::Fog, DepthCue::Colour});
+            if (l.depthCue == DepthCue::Colour)
+                l.colour = OrbitColour::None;
+            l.solid = d.chance(0.4);
+            if (d.chance(0.5))
+                l.light = {.yaw = d.between(-90, 90), .pitch = d.between(0, 80)};
+        }
     }
     l.background = ColourSetting::of(d.chance(0.5) ? d.of(std::vector<std::string>{"white", "Navy", "#102030"})
                                                     : "#000000");
@@ -162,7 +177,8 @@ TEST(SettingsTable, VideoSettingsComeBackThroughTheirTagAndTheCommandLine)
     Draw d(7);
     for (int k = 0; k < 40; ++k) {
         RenderSettings s;
-        s.request.choice = chooseFigure(d.chance(0.5) ? "Henon" : "Hopalong", {});
+        const bool turned = d.chance(0.3);
+        s.request.choice = chooseFigure(turned ? "Lorenz Orbits (XY)" : d.chance(0.5) ? "Henon" : "Hopalong", {});
         s.request.framing = {.width = 2 * d.whole(8, 40), .height = 2 * d.whole(8, 30)};
         s.request.style = d.chance(0.5) ? Style::Density : Style::Classic;
         s.request.points = 20'000;
@@ -172,8 +188,17 @@ TEST(SettingsTable, VideoSettingsComeBackThroughTheirTagAndTheCommandLine)
         v.title = d.chance(0.5);
         if (d.chance(0.4))
             v.motion.zoomTo = View{d.between(-0.5, 0.5), d.between(-0.2, 0.2), d.between(2, 20)};
+        else if (turned)
+            v.motion.morphs = {{"pitch", d.between(-30, 0), d.between(0, 30)}};
         else if (d.chance(0.6))
             v.motion.morphs = {{"a", d.between(0.3, 0.5), d.between(0.6, 0.8)}};
+        if (turned) {
+            s.request.style = Style::Density;
+            s.request.camera = Camera{.yaw = d.between(0, 90), .pitch = 10};
+            v.motion.turntable = d.chance(0.5);
+            if (v.motion.turntable)
+                v.motion.zoomTo.reset();
+        }
         v.motion.ease = v.motion.moving() && d.chance(0.5);
         if (!v.motion.morphs.empty() && d.chance(0.5)) {
             v.motion.fitFrames = true;

@@ -53,15 +53,10 @@ void resolvePivot(Camera& camera, const FigureChoice& choice, uint32_t seed, uin
 Projection projectionOf(const Camera& camera)
 {
     const Pivot pivot = camera.pivot.value_or(Pivot{});
-    Projection p;
-    p.flat = camera.yaw == 0 && camera.pitch == 0 && camera.roll == 0 && camera.perspective == 0;
-    p.rotation = Rotation::of(camera.yaw, camera.pitch, camera.roll);
-    p.pivot[0] = pivot.x;
-    p.pivot[1] = pivot.y;
-    p.pivot[2] = pivot.z;
-    p.eye = camera.perspective * pivot.size;
-    p.nearScale = 1 / (pivot.size * kNearnessSpan);
-    return p;
+    const bool flat = camera.yaw == 0 && camera.pitch == 0 && camera.roll == 0 && camera.perspective == 0;
+    const double middle[3] = {pivot.x, pivot.y, pivot.z};
+    return Projection::of(Rotation::of(camera.yaw, camera.pitch, camera.roll), middle,
+                          camera.perspective * pivot.size, 1 / (pivot.size * kNearnessSpan), flat);
 }
 
 void checkCamera(const Camera& camera, const std::string& what)

@@ -75,33 +75,42 @@ bool escaped(const double* state)
 
 // Counts the points a block wrote, lane by lane in turn, as the rows count
 // theirs; seen in depth, each point's three values go through the camera.
-template <OrbitColour Mode, bool Count, bool Seen>
+template <OrbitColour Mode, bool Count, Sight S>
 void countBlock(CountLane* lanes, int count, const HitGrid& grid, const double* points, uint64_t steps)
 {
     const PixelMapping mapping = grid.mapping;
     uint32_t* const counts = grid.counts;
     const size_t stride = grid.stride, first = grid.first, pixels = grid.pixels;
-    constexpr int kWritten = Seen ? 3 : 2;
+    constexpr int kWritten = S == Sight::Flat ? 2 : 3;
     for (uint64_t n = 0; n < steps; ++n)
         for (int l = 0; l < count; ++l, points += kWritten) {
             double u = points[0], v = points[1], nearness = 0;
-            if constexpr (Seen)
-                grid.projection->project(points[0], points[1], points[2], u, v, nearness);
-            countPoint<Count, Mode, Seen>(lanes[l], grid, counts, stride, first, pixels, mapping, u, v, nearness);
+            if constexpr (S != Sight::Flat)
+                grid.projection->project<S == Sight::Deep>(points[0], points[1], points[2], u, v, nearness);
+            countPoint<Count, Mode, S>(lanes[l], grid, counts, stride, first, pixels, mapping, u, v, nearness);
         }
+}
+
+template <OrbitColour Mode, Sight S>
+void countBlockSeen(CountLane* lanes, int count, const HitGrid& grid, const double* points, uint64_t steps,
+                    bool counting)
+{
+    if (counting)
+        countBlock<Mode, true, S>(lanes, count, grid, points, steps);
+    else
+        countBlock<Mode, false, S>(lanes, count, grid, points, steps);
 }
 
 template <OrbitColour Mode>
 void countBlockOf(CountLane* lanes, int count, const HitGrid& grid, const double* points, uint64_t steps,
                   bool counting)
 {
-    const bool seen = grid.projection != nullptr;
-    if (counting)
-        seen ? countBlock<Mode, true, true>(lanes, count, grid, points, steps)
-             : countBlock<Mode, true, false>(lanes, count, grid, points, steps);
+    if (!grid.projection)
+        countBlockSeen<Mode, Sight::Flat>(lanes, count, grid, points, steps, counting);
+    else if (grid.nearnessSums || grid.nearest)
+        countBlockSeen<Mode, Sight::Deep>(lanes, count, grid, points, steps, counting);
     else
-        seen ? countBlock<Mode, false, true>(lanes, count, grid, points, steps)
-             : countBlock<Mode, false, false>(lanes, count, grid, points, steps);
+        countBlockSeen<Mode, Sight::Placed>(lanes, count, grid, points, steps, counting);
 }
 
 class FormulaCounting final : public PlannedCounting {

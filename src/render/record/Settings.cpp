@@ -148,7 +148,8 @@ void checkSettings(const RenderSettings& s)
         if (r.style == Style::Classic)
             throw SettingError("camera", "is for --style density: the window draws its figures flat");
         if (!r.camera)
-            throw SettingError("camera", "the depth looks and stereo see the figure through a camera: give --camera");
+            throw SettingError("camera", "is what the depth looks and stereo see through: give --camera (0,0 sees "
+                                         "the figure as it is drawn)");
         checkCamera(*r.camera, "--camera");
         if (s.look.depthCue == DepthCue::Colour && s.look.colour != OrbitColour::None)
             throw SettingError("depth-cue", "colour takes the palette by depth, and so does --colour-by " +
