@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +31,30 @@ RenderSettings henon(uint64_t points, int threads, OrbitColour colour = OrbitCol
     if (colour != OrbitColour::None)
         s.look.palette = PaletteSetting::given("ocean");
     resolveColourRange(s);
+    return s;
+}
+
+// The Lorenz figure turned and fitted, with a depth look; its camera and
+// view are found once, so that runs of any points see it alike.
+RenderSettings turnedLorenz(uint64_t points, int threads, DepthCue cue, bool solid)
+{
+    static const RenderSettings framed = [] {
+        RenderSettings s;
+        s.request.choice = chooseFigure("Lorenz Orbits (XZ)", {});
+        s.request.framing = {.width = 64, .height = 48};
+        s.request.supersampling = 2;
+        s.request.style = Style::Density;
+        s.request.points = kOrbit;
+        s.request.camera = Camera{.yaw = 60, .pitch = 20};
+        s.request.fit = true;
+        resolveSettings(s);
+        return s;
+    }();
+    RenderSettings s = framed;
+    s.request.points = points;
+    s.run.threads = threads;
+    s.look.depthCue = cue;
+    s.look.solid = solid;
     return s;
 }
 
@@ -117,6 +143,117 @@ TEST(CountsRender, RetoneEqualsFreshRender)
     }
 }
 
+// A figure seen through a camera keeps the depth grids its look counts: they
+// go out to the file and come back, colour again to the picture counted, and
+// are counted on to the bytes of one run, whatever the look of the counting
+// on shows.
+TEST(CountsRender, DepthGridsAreKeptAndCountedOn)
+{
+    testing::InTempDirectory dir;
+    struct Row {
+        DepthCue cue;
+        bool solid;
+        uint64_t first, more;
+        DepthCue onCue;  // the look counting on shows
+        bool onSolid;
+    };
+    const Row rows[] = {
+        {DepthCue::Fog, true, kOrbit + 3, 5000, DepthCue::Fog, true},
+        {DepthCue::Colour, false, kOrbit, 3000, DepthCue::Fog, false},
+        {DepthCue::None, true, 4000, kOrbit, DepthCue::None, true},  // the first orbit left unfinished
+        {DepthCue::Fog, true, kOrbit + 1, 2000, DepthCue::None, false},  // grids kept though not shown
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.first) + " + " + std::to_string(row.more));
+        renderKeepingCounts(turnedLorenz(row.first, 2, row.cue, row.solid), "first.png", "kept.exr");
+        StoredCounts stored = readStoredCounts("kept.exr");
+        EXPECT_EQ(stored.data.nearnessSums.empty(), row.cue == DepthCue::None);
+        EXPECT_EQ(stored.data.nearest.empty(), !row.solid);
+        EXPECT_TRUE(std::any_of(stored.data.nearest.begin(), stored.data.nearest.end(), [](uint32_t v) { return v; }) ==
+                    row.solid);
+
+        // Coloured again: the pixels of the picture drawn as they were counted.
+        retoneToFile(stored, stored.settings, "retoned.png");
+        EXPECT_TRUE(readPng("retoned.png").samples == readPng("first.png").samples);
+
+        RenderSettings on = stored.settings;
+        on.run.threads = 1;
+        on.look.depthCue = row.onCue;
+        on.look.solid = row.onSolid;
+        continueToFile(std::move(stored), on, row.more, "on.png");
+        // One run of all the points, counted with the grids of the first and
+        // drawn with the look of the counting on.
+        renderKeepingCounts(turnedLorenz(row.first + row.more, 2, row.cue, row.solid), "", "whole.exr");
+        const CountsFileData whole = readCountsFile("whole.exr");
+        const CountsFileData kept = readCountsFile("kept.exr");
+        EXPECT_TRUE(kept.counts == whole.counts);
+        EXPECT_TRUE(kept.nearnessSums == whole.nearnessSums);
+        EXPECT_TRUE(kept.nearest == whole.nearest);
+        const RenderSettings shown = turnedLorenz(row.first + row.more, 1, row.onCue, row.onSolid);
+        renderToFile(shown, "whole.png");
+        EXPECT_TRUE(bytesOf("on.png") == bytesOf("whole.png"));
+        if (row.onCue == row.cue && row.onSolid == row.solid)
+            EXPECT_TRUE(bytesOf("kept.exr") == bytesOf("whole.exr"));
+    }
+}
+
+// A depth look needs its grid, and counts keep one picture: refused with one
+// line naming the file and telling what to do.
+TEST(CountsRender, RefusesDepthLooksWithoutTheirGrids)
+{
+    testing::InTempDirectory dir;
+    renderKeepingCounts(turnedLorenz(3000, 1, DepthCue::None, false), "", "bare.exr");
+    renderKeepingCounts(turnedLorenz(3000, 1, DepthCue::Fog, false), "", "fog.exr");
+    renderKeepingCounts(turnedLorenz(3000, 1, DepthCue::None, true), "", "solid.exr");
+    struct Row {
+        const char* path;
+        DepthCue cue;
+        bool solid;
+        const char* reason;  // none: shown
+    };
+    const Row rows[] = {
+        {"bare.exr", DepthCue::None, false, nullptr},
+        {"bare.exr", DepthCue::Fog, false, "--depth-cue fog needs each pixel's sum of nearness, which these counts "
+                                           "lack; count them again with --depth-cue fog"},
+        {"bare.exr", DepthCue::Colour, false, "count them again with --depth-cue colour"},
+        {"bare.exr", DepthCue::None, true, "--solid needs each pixel's nearest point, which these counts lack; "
+                                          "count them again with --solid"},
+        {"fog.exr", DepthCue::Colour, false, nullptr},
+        {"fog.exr", DepthCue::None, false, nullptr},
+        {"fog.exr", DepthCue::Fog, true, "count them again with --solid"},
+        {"solid.exr", DepthCue::None, true, nullptr},
+        {"solid.exr", DepthCue::Fog, true, "count them again with --depth-cue fog"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + (row.solid ? " solid" : ""));
+        const std::string before = bytesOf(row.path);
+        StoredCounts stored = readStoredCounts(row.path);
+        RenderSettings look = stored.settings;
+        look.look.depthCue = row.cue;
+        look.look.solid = row.solid;
+        for (const bool on : {false, true}) {
+            try {
+                if (on)
+                    continueToFile(stored, look, 100, "");
+                else
+                    retoneToFile(stored, look, "retoned.png");
+                EXPECT_EQ(row.reason, nullptr) << (on ? "counted on" : "retoned");
+            } catch (const UsageError& e) {
+                const std::string message = e.what();
+                ASSERT_NE(row.reason, nullptr) << message;
+                EXPECT_EQ(message.rfind(std::string(row.path) + ": ", 0), 0u) << message;
+                EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+                EXPECT_EQ(bytesOf(row.path), before);
+            }
+        }
+    }
+
+    RenderSettings stereo = turnedLorenz(3000, 1, DepthCue::None, false);
+    stereo.request.stereo = Stereo::Pair;
+    EXPECT_THROW(renderKeepingCounts(stereo, "", "stereo.exr"), UsageError);
+    EXPECT_FALSE(std::filesystem::exists("stereo.exr"));
+}
+
 // Counts files whose text does not make sense, or does not fit their grid,
 // are refused with one line naming the file, before colouring or counting.
 TEST(CountsRender, RefusesCountsThatDoNotFitTheirText)
@@ -156,6 +293,8 @@ TEST(CountsRender, RefusesCountsThatDoNotFitTheirText)
          "its sums do not fit its colour by angle: it holds value sums"},
         {"no-colour.exr", with([&](auto& d) { dropText(d, "quillon:colour-by"); }),
          "do not fit its colour by density"},
+        {"flat-depth.exr", with([&](auto& d) { d.nearest.assign(d.counts.size(), 1); }),
+         "it holds depth grids, but its text sees the figure through no camera"},
         {"sum.exr", with([&](auto& d) {
              const size_t k = static_cast<size_t>(std::find_if(d.counts.begin(), d.counts.end(),
                                                                [](uint32_t c) { return c > 0; }) - d.counts.begin());
