@@ -58,8 +58,6 @@ void checkHeader(const std::string& path, const CountsFileHeader& header, Stored
                           : header.directionSums ? "direction sums"
                                                  : "no sums"));
     }
-    if (s.request.stereo != Stereo::None)
-        refuse(path, "its text is of a stereo picture, which is two counts; a counts file holds one");
     if ((header.nearnessSums || header.nearest) && !s.request.camera)
         refuse(path, "it holds depth grids, but its text sees the figure through no camera");
 }
