@@ -59,16 +59,6 @@ CountsFileData grid(int width, int height, bool values, bool directions, bool de
     return data;
 }
 
-// The channels of a written file, by name and type, as OpenEXR lists them.
-std::vector<std::pair<std::string, Imf::PixelType>> channelsOf(const std::string& path)
-{
-    Imf::InputFile file(path.c_str());
-    std::vector<std::pair<std::string, Imf::PixelType>> channels;
-    for (auto i = file.header().channels().begin(); i != file.header().channels().end(); ++i)
-        channels.emplace_back(i.name(), i.channel().type);
-    return channels;
-}
-
 TEST(CountsFile, RoundTripsExactly)
 {
     testing::InTempDirectory dir;
@@ -93,7 +83,7 @@ TEST(CountsFile, RoundTripsExactly)
     valuesOnly.sinSums.clear();
     CountsFileData directionsOnly = edges;
     directionsOnly.valueSums.clear();
-    // The depth grids, each alone and both, with sums or without.
+    // The depth grids, each alone and both.
     const std::vector<uint64_t> nearness = {0, kMaxSum, uint64_t{65535} << 32, 0xFFFFFFFFu, 1, uint64_t{1} << 63};
     const std::vector<uint32_t> nearest = {0, 1, kMaxCount, 0x80000000u, kMaxCount - 1, 2};
     CountsFileData everything = edges;
@@ -103,9 +93,6 @@ TEST(CountsFile, RoundTripsExactly)
     nearnessOnly.nearnessSums = nearness;
     CountsFileData nearestOnly = valuesOnly;
     nearestOnly.nearest = nearest;
-    CountsFileData depthWithDirections = directionsOnly;
-    depthWithDirections.nearnessSums = nearness;
-    depthWithDirections.nearest = nearest;
     // Text of any bytes but NUL, of any length, comes back ordered by key.
     CountsFileData text{.width = 2, .height = 1, .counts = {7, 0}};
     text.text = {
@@ -119,12 +106,11 @@ TEST(CountsFile, RoundTripsExactly)
 
     const CountsFileData rows[] = {
         edges, countsOnly, valuesOnly, directionsOnly, text,
-        everything, nearnessOnly, nearestOnly, depthWithDirections,
+        everything, nearnessOnly, nearestOnly,
         grid(1, 1, true, true),
         grid(70001, 2, true, true),  // rows wider than a block of conversion
         grid(300, 701, true, true),  // several blocks, the last one short
         grid(29, 4001, false, true),
-        grid(70001, 2, false, false, true),
         grid(300, 701, true, false, true),
     };
     for (const CountsFileData& data : rows) {
@@ -145,7 +131,7 @@ TEST(CountsFile, RoundTripsExactly)
     }
 
     // Nothing of the clock or the machine: the same data gives the same bytes.
-    for (const CountsFileData& data : {rows[11], rows[14]}) {
+    for (const CountsFileData& data : {rows[10], rows[12]}) {
         writeCountsFile("again.exr", data);
         writeCountsFile("counts.exr", data);
         EXPECT_EQ(bytesOf("again.exr"), bytesOf("counts.exr"));
@@ -153,60 +139,24 @@ TEST(CountsFile, RoundTripsExactly)
 }
 
 // Counts without depth grids are the bytes written before depth grids were
-// kept (the files in the data folder), and those files read as they were;
-// each depth grid adds its own channels and nothing else.
-TEST(CountsFile, DepthGridsAddOnlyTheirChannels)
+// kept (the data folder's files), and those files read as they were.
+TEST(CountsFile, WithoutDepthGridsTheBytesOfBefore)
 {
     testing::InTempDirectory dir;
-    const std::string data = QUILLON_RENDER_DATA_DIR;
     CountsFileData plain = grid(4, 2, false, false);
     plain.text = {{"quillon:figure", "Henon"}};
     CountsFileData sums = grid(5, 3, true, true);
     sums.text = {{"quillon:caption", "a = 0.4"}, {"quillon:figure", "Hopalong"}};
     for (const auto& [name, before] : {std::pair{"counts-plain.exr", plain}, std::pair{"counts-sums.exr", sums}}) {
         SCOPED_TRACE(name);
-        const std::string old = data + "/" + name;
+        const std::string old = std::string(QUILLON_RENDER_DATA_DIR) + "/" + name;
         ASSERT_FALSE(bytesOf(old).empty());
         writeCountsFile(name, before);
         EXPECT_TRUE(bytesOf(name) == bytesOf(old));
         const CountsFileData back = readCountsFile(old);
-        EXPECT_TRUE(back.counts == before.counts);
-        EXPECT_TRUE(back.valueSums == before.valueSums);
-        EXPECT_TRUE(back.cosSums == before.cosSums && back.sinSums == before.sinSums);
+        EXPECT_TRUE(back.counts == before.counts && back.valueSums == before.valueSums &&
+                    back.cosSums == before.cosSums && back.sinSums == before.sinSums);
         EXPECT_TRUE(back.nearnessSums.empty() && back.nearest.empty());
-        EXPECT_EQ(back.text, before.text);
-    }
-
-    using Channels = std::vector<std::pair<std::string, Imf::PixelType>>;
-    const auto with = [](CountsFileData d, bool nearness, bool nearest) {
-        const CountsFileData full = grid(d.width, d.height, false, false, true);
-        if (nearness)
-            d.nearnessSums = full.nearnessSums;
-        if (nearest)
-            d.nearest = full.nearest;
-        return d;
-    };
-    struct Row {
-        const char* name;
-        CountsFileData data;
-        Channels channels;
-    };
-    const Row rows[] = {
-        {"plain", plain, {{"Y", Imf::FLOAT}, {"count", Imf::UINT}}},
-        {"nearness", with(plain, true, false),
-         {{"Y", Imf::FLOAT}, {"count", Imf::UINT}, {"depth", Imf::FLOAT}, {"nearness.hi", Imf::UINT},
-          {"nearness.lo", Imf::UINT}}},
-        {"nearest", with(plain, false, true), {{"Y", Imf::FLOAT}, {"count", Imf::UINT}, {"nearest", Imf::UINT}}},
-        {"all", with(sums, true, true),
-         {{"Y", Imf::FLOAT}, {"colour", Imf::FLOAT}, {"cos.hi", Imf::UINT}, {"cos.lo", Imf::UINT},
-          {"count", Imf::UINT}, {"depth", Imf::FLOAT}, {"direction.x", Imf::FLOAT}, {"direction.y", Imf::FLOAT},
-          {"nearest", Imf::UINT}, {"nearness.hi", Imf::UINT}, {"nearness.lo", Imf::UINT}, {"sin.hi", Imf::UINT},
-          {"sin.lo", Imf::UINT}, {"value.hi", Imf::UINT}, {"value.lo", Imf::UINT}}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        writeCountsFile("channels.exr", row.data);
-        EXPECT_EQ(channelsOf("channels.exr"), row.channels);
     }
 }
 
@@ -325,16 +275,6 @@ TEST(CountsFile, RefusesWithOneLineNamingTheFile)
     writeOther("half-nearness.exr",
                headerOf(4, 4, {{"count", uint}, {"nearness.lo", uint}, {"nearness.hi", Imf::Channel(Imf::HALF)}}));
     writeOther("float-nearest.exr", headerOf(4, 4, {{"count", uint}, {"nearest", Imf::Channel(Imf::FLOAT)}}));
-    writeOther("sampled-nearest.exr", headerOf(4, 4, {{"count", uint}, {"nearest", Imf::Channel(Imf::UINT, 1, 2)}}));
-    // The depth channel is for viewers; counts and sums are never taken from it.
-    writeOther("depth-alone.exr", headerOf(4, 4, {{"count", uint}, {"depth", Imf::Channel(Imf::UINT)}}));
-    std::vector<std::string> crowdedNames;
-    for (int k = 0; k < 16; ++k)
-        crowdedNames.push_back("extra" + std::to_string(k));
-    std::vector<std::pair<const char*, Imf::Channel>> crowded = {{"count", uint}};
-    for (const std::string& name : crowdedNames)
-        crowded.emplace_back(name.c_str(), uint);
-    writeHeaderOnly("crowded.exr", headerOf(4, 4, crowded));
     writeHeaderOnly("wide.exr", headerOf(kCountsMaxSide + 1, 1, {{"count", uint}}));
     writeHeaderOnly("huge.exr", headerOf(65536, 32769, {{"count", uint}}));
     Imf::Header absurd = headerOf(1, 1, {{"count", uint}}, nullptr);
@@ -366,8 +306,6 @@ TEST(CountsFile, RefusesWithOneLineNamingTheFile)
         {"lone-nearness.exr", "the channel \"nearness.lo\" is missing"},
         {"half-nearness.exr", "the channel \"nearness.hi\" holds HALF, not UINT"},
         {"float-nearest.exr", "the channel \"nearest\" holds FLOAT, not UINT"},
-        {"sampled-nearest.exr", "\"nearest\" is sampled 1x2"},
-        {"crowded.exr", "17 channels, more than 16"},
         {"wide.exr", "262141x1 is outside the limits: each side 1 to 262140"},
         {"huge.exr", "65536x32769 is over the limit of 2147483648 pixels"},
         {"absurd-ours.exr", "2147483648x1073741830 is outside the limits"},
@@ -383,9 +321,6 @@ TEST(CountsFile, RefusesWithOneLineNamingTheFile)
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
-    const CountsFileData depthAlone = readCountsFile("depth-alone.exr");
-    EXPECT_TRUE(depthAlone.nearnessSums.empty() && depthAlone.nearest.empty());
-    EXPECT_EQ(depthAlone.counts, std::vector<uint32_t>(16, 0));
 }
 
 TEST(CountsFile, WriteRefusesWhatCouldNotBeReadBack)

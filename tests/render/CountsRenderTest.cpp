@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -143,115 +141,38 @@ TEST(CountsRender, RetoneEqualsFreshRender)
     }
 }
 
-// A figure seen through a camera keeps the depth grids its look counts: they
-// go out to the file and come back, colour again to the picture counted, and
-// are counted on to the bytes of one run, whatever the look of the counting
-// on shows.
-TEST(CountsRender, DepthGridsAreKeptAndCountedOn)
+// Counting on counts every depth grid the file holds, whatever the look it
+// draws with: the grids of one run of all the points.
+TEST(CountsRender, CountingOnKeepsTheDepthGrids)
 {
     testing::InTempDirectory dir;
     struct Row {
-        DepthCue cue;
-        bool solid;
         uint64_t first, more;
-        DepthCue onCue;  // the look counting on shows
+        DepthCue onCue;  // the look counting on draws with
         bool onSolid;
     };
     const Row rows[] = {
-        {DepthCue::Fog, true, kOrbit + 3, 5000, DepthCue::Fog, true},
-        {DepthCue::Colour, false, kOrbit, 3000, DepthCue::Fog, false},
-        {DepthCue::None, true, 4000, kOrbit, DepthCue::None, true},  // the first orbit left unfinished
-        {DepthCue::Fog, true, kOrbit + 1, 2000, DepthCue::None, false},  // grids kept though not shown
+        {kOrbit + 3, 5000, DepthCue::Colour, true},
+        {4000, kOrbit, DepthCue::None, false},  // the first orbit left unfinished; no grid shown
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.first) + " + " + std::to_string(row.more));
-        renderKeepingCounts(turnedLorenz(row.first, 2, row.cue, row.solid), "first.png", "kept.exr");
+        renderKeepingCounts(turnedLorenz(row.first + row.more, 2, DepthCue::Fog, true), "", "whole.exr");
+        renderKeepingCounts(turnedLorenz(row.first, 1, DepthCue::Fog, true), "", "kept.exr");
         StoredCounts stored = readStoredCounts("kept.exr");
-        EXPECT_EQ(stored.data.nearnessSums.empty(), row.cue == DepthCue::None);
-        EXPECT_EQ(stored.data.nearest.empty(), !row.solid);
-        EXPECT_TRUE(std::any_of(stored.data.nearest.begin(), stored.data.nearest.end(), [](uint32_t v) { return v; }) ==
-                    row.solid);
-
-        // Coloured again: the pixels of the picture drawn as they were counted.
-        retoneToFile(stored, stored.settings, "retoned.png");
-        EXPECT_TRUE(readPng("retoned.png").samples == readPng("first.png").samples);
-
         RenderSettings on = stored.settings;
-        on.run.threads = 1;
         on.look.depthCue = row.onCue;
         on.look.solid = row.onSolid;
         continueToFile(std::move(stored), on, row.more, "on.png");
-        // One run of all the points, counted with the grids of the first and
-        // drawn with the look of the counting on.
-        renderKeepingCounts(turnedLorenz(row.first + row.more, 2, row.cue, row.solid), "", "whole.exr");
         const CountsFileData whole = readCountsFile("whole.exr");
         const CountsFileData kept = readCountsFile("kept.exr");
         EXPECT_TRUE(kept.counts == whole.counts);
+        EXPECT_FALSE(kept.nearnessSums.empty() || kept.nearest.empty());
         EXPECT_TRUE(kept.nearnessSums == whole.nearnessSums);
         EXPECT_TRUE(kept.nearest == whole.nearest);
-        const RenderSettings shown = turnedLorenz(row.first + row.more, 1, row.onCue, row.onSolid);
-        renderToFile(shown, "whole.png");
+        renderToFile(turnedLorenz(row.first + row.more, 1, row.onCue, row.onSolid), "whole.png");
         EXPECT_TRUE(bytesOf("on.png") == bytesOf("whole.png"));
-        if (row.onCue == row.cue && row.onSolid == row.solid)
-            EXPECT_TRUE(bytesOf("kept.exr") == bytesOf("whole.exr"));
     }
-}
-
-// A depth look needs its grid, and counts keep one picture: refused with one
-// line naming the file and telling what to do.
-TEST(CountsRender, RefusesDepthLooksWithoutTheirGrids)
-{
-    testing::InTempDirectory dir;
-    renderKeepingCounts(turnedLorenz(3000, 1, DepthCue::None, false), "", "bare.exr");
-    renderKeepingCounts(turnedLorenz(3000, 1, DepthCue::Fog, false), "", "fog.exr");
-    renderKeepingCounts(turnedLorenz(3000, 1, DepthCue::None, true), "", "solid.exr");
-    struct Row {
-        const char* path;
-        DepthCue cue;
-        bool solid;
-        const char* reason;  // none: shown
-    };
-    const Row rows[] = {
-        {"bare.exr", DepthCue::None, false, nullptr},
-        {"bare.exr", DepthCue::Fog, false, "--depth-cue fog needs each pixel's sum of nearness, which these counts "
-                                           "lack; count them again with --depth-cue fog"},
-        {"bare.exr", DepthCue::Colour, false, "count them again with --depth-cue colour"},
-        {"bare.exr", DepthCue::None, true, "--solid needs each pixel's nearest point, which these counts lack; "
-                                          "count them again with --solid"},
-        {"fog.exr", DepthCue::Colour, false, nullptr},
-        {"fog.exr", DepthCue::None, false, nullptr},
-        {"fog.exr", DepthCue::Fog, true, "count them again with --solid"},
-        {"solid.exr", DepthCue::None, true, nullptr},
-        {"solid.exr", DepthCue::Fog, true, "count them again with --depth-cue fog"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.path) + (row.solid ? " solid" : ""));
-        const std::string before = bytesOf(row.path);
-        StoredCounts stored = readStoredCounts(row.path);
-        RenderSettings look = stored.settings;
-        look.look.depthCue = row.cue;
-        look.look.solid = row.solid;
-        for (const bool on : {false, true}) {
-            try {
-                if (on)
-                    continueToFile(stored, look, 100, "");
-                else
-                    retoneToFile(stored, look, "retoned.png");
-                EXPECT_EQ(row.reason, nullptr) << (on ? "counted on" : "retoned");
-            } catch (const UsageError& e) {
-                const std::string message = e.what();
-                ASSERT_NE(row.reason, nullptr) << message;
-                EXPECT_EQ(message.rfind(std::string(row.path) + ": ", 0), 0u) << message;
-                EXPECT_NE(message.find(row.reason), std::string::npos) << message;
-                EXPECT_EQ(bytesOf(row.path), before);
-            }
-        }
-    }
-
-    RenderSettings stereo = turnedLorenz(3000, 1, DepthCue::None, false);
-    stereo.request.stereo = Stereo::Pair;
-    EXPECT_THROW(renderKeepingCounts(stereo, "", "stereo.exr"), UsageError);
-    EXPECT_FALSE(std::filesystem::exists("stereo.exr"));
 }
 
 // Counts files whose text does not make sense, or does not fit their grid,

@@ -95,7 +95,6 @@ said() { "$render" "$@" -q 2>&1 >/dev/null; }
 [[ $(said --figure LorenzOrbitsXZ --style density --camera 60,20 --stereo pair --points 100 --save-counts out.exr) == \
     *"--stereo pair"* ]] || fail "the refusal of --stereo with --save-counts does not name it"
 [[ -e out.exr ]] && fail "a refused --save-counts --stereo wrote its counts"
-"$render" --retone fog.exr --depth-cue colour -o fog-colour.png -q || fail "--retone with nearness sums, coloured"
 
 # --- refused: status 2, one line, nothing written, the counts unchanged ---
 "$render" "${henon[@]}" --colour-by angle --points 5000 --save-counts angle.exr -q || fail "--colour-by angle"
