@@ -51,6 +51,8 @@ done
 "$render" -q --figure henon --size 8x6 --points 1000 --style density --save-counts "$corpus/counts_file/henon.exr" >/dev/null
 "$render" -q --figure hopalong --size 6x6 --points 800 --style density --colour-by speed --save-counts "$corpus/counts_file/speed.exr" >/dev/null
 "$render" -q --random 5 --size 6x4 --points 800 --style density --colour-by map --save-counts "$corpus/counts_file/map.exr" >/dev/null
+"$render" -q --figure LorenzOrbitsXZ --size 6x4 --points 800 --style density --camera 60,20 --solid --depth-cue fog \
+    --save-counts "$corpus/counts_file/turned.exr" >/dev/null
 printf '%s\n' --figure henon --points 1e300 >"$corpus/command_line/points"
 printf '%s\n' --caption "$(head -1 captions.txt)" --video a.mp4 --size 64x48 --seconds 2 >"$corpus/command_line/video"
 printf '\x00-1.25e3' >"$corpus/prompt_number/point"

@@ -25,6 +25,9 @@ void checkCountsFile(std::string_view data)
     if ((!counts.valueSums.empty() && counts.valueSums.size() != pixels) ||
         counts.cosSums.size() != counts.sinSums.size() || (!counts.cosSums.empty() && counts.cosSums.size() != pixels))
         fail("counts file: sums that do not fill the grid");
+    if ((!counts.nearnessSums.empty() && counts.nearnessSums.size() != pixels) ||
+        (!counts.nearest.empty() && counts.nearest.size() != pixels))
+        fail("counts file: depth grids that do not fill the grid");
     // Written again, the same counts and text come back.
     const std::string copy = scratchFile({}, "-copy.exr");
     bool written = true;
@@ -37,7 +40,7 @@ void checkCountsFile(std::string_view data)
         const render::CountsFileData back = render::readCountsFile(copy);
         if (back.width != counts.width || back.height != counts.height || back.counts != counts.counts ||
             back.valueSums != counts.valueSums || back.cosSums != counts.cosSums || back.sinSums != counts.sinSums ||
-            back.text != counts.text)
+            back.nearnessSums != counts.nearnessSums || back.nearest != counts.nearest || back.text != counts.text)
             fail("counts file: the counts written again read back otherwise");
     }
     // And as the renderer reads them: their text makes sense of them, or they are refused.

@@ -31,9 +31,10 @@ namespace Imf = OPENEXR_IMF_NAMESPACE;
 using testing::bytesOf;
 using testing::saveBytes;
 
-// A grid of width x height with counts, and sums when asked, spread over the
-// whole range of their types; a small random generator of our own.
-CountsFileData grid(int width, int height, bool values, bool directions)
+// A grid of width x height with counts, and sums and depth grids when asked,
+// spread over the whole range of their types; a small random generator of
+// our own (without depth grids, the grids of files written before they were).
+CountsFileData grid(int width, int height, bool values, bool directions, bool depth = false)
 {
     CountsFileData data{.width = width, .height = height};
     uint64_t state = 0x9E3779B97F4A7C15u * static_cast<uint64_t>(width * 31 + height);
@@ -49,6 +50,10 @@ CountsFileData grid(int width, int height, bool values, bool directions)
         if (directions) {
             data.cosSums.push_back(static_cast<int64_t>(next()));
             data.sinSums.push_back(static_cast<int64_t>(next()));
+        }
+        if (depth) {
+            data.nearnessSums.push_back(next());
+            data.nearest.push_back(static_cast<uint32_t>(next()));
         }
     }
     return data;
@@ -78,6 +83,16 @@ TEST(CountsFile, RoundTripsExactly)
     valuesOnly.sinSums.clear();
     CountsFileData directionsOnly = edges;
     directionsOnly.valueSums.clear();
+    // The depth grids, each alone and both.
+    const std::vector<uint64_t> nearness = {0, kMaxSum, uint64_t{65535} << 32, 0xFFFFFFFFu, 1, uint64_t{1} << 63};
+    const std::vector<uint32_t> nearest = {0, 1, kMaxCount, 0x80000000u, kMaxCount - 1, 2};
+    CountsFileData everything = edges;
+    everything.nearnessSums = nearness;
+    everything.nearest = nearest;
+    CountsFileData nearnessOnly = countsOnly;
+    nearnessOnly.nearnessSums = nearness;
+    CountsFileData nearestOnly = valuesOnly;
+    nearestOnly.nearest = nearest;
     // Text of any bytes but NUL, of any length, comes back ordered by key.
     CountsFileData text{.width = 2, .height = 1, .counts = {7, 0}};
     text.text = {
@@ -91,10 +106,12 @@ TEST(CountsFile, RoundTripsExactly)
 
     const CountsFileData rows[] = {
         edges, countsOnly, valuesOnly, directionsOnly, text,
+        everything, nearnessOnly, nearestOnly,
         grid(1, 1, true, true),
         grid(70001, 2, true, true),  // rows wider than a block of conversion
         grid(300, 701, true, true),  // several blocks, the last one short
         grid(29, 4001, false, true),
+        grid(300, 701, true, false, true),
     };
     for (const CountsFileData& data : rows) {
         SCOPED_TRACE(std::to_string(data.width) + "x" + std::to_string(data.height));
@@ -106,26 +123,55 @@ TEST(CountsFile, RoundTripsExactly)
         EXPECT_TRUE(back.valueSums == data.valueSums);
         EXPECT_TRUE(back.cosSums == data.cosSums);
         EXPECT_TRUE(back.sinSums == data.sinSums);
+        EXPECT_TRUE(back.nearnessSums == data.nearnessSums);
+        EXPECT_TRUE(back.nearest == data.nearest);
         TextChunks sorted = data.text;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(back.text, sorted);
     }
 
     // Nothing of the clock or the machine: the same data gives the same bytes.
-    writeCountsFile("again.exr", rows[7]);
-    writeCountsFile("counts.exr", rows[7]);
-    EXPECT_EQ(bytesOf("again.exr"), bytesOf("counts.exr"));
+    for (const CountsFileData& data : {rows[10], rows[12]}) {
+        writeCountsFile("again.exr", data);
+        writeCountsFile("counts.exr", data);
+        EXPECT_EQ(bytesOf("again.exr"), bytesOf("counts.exr"));
+    }
+}
+
+// Counts without depth grids are the bytes written before depth grids were
+// kept (the data folder's files), and those files read as they were.
+TEST(CountsFile, WithoutDepthGridsTheBytesOfBefore)
+{
+    testing::InTempDirectory dir;
+    CountsFileData plain = grid(4, 2, false, false);
+    plain.text = {{"quillon:figure", "Henon"}};
+    CountsFileData sums = grid(5, 3, true, true);
+    sums.text = {{"quillon:caption", "a = 0.4"}, {"quillon:figure", "Hopalong"}};
+    for (const auto& [name, before] : {std::pair{"counts-plain.exr", plain}, std::pair{"counts-sums.exr", sums}}) {
+        SCOPED_TRACE(name);
+        const std::string old = std::string(QUILLON_RENDER_DATA_DIR) + "/" + name;
+        ASSERT_FALSE(bytesOf(old).empty());
+        writeCountsFile(name, before);
+        EXPECT_TRUE(bytesOf(name) == bytesOf(old));
+        const CountsFileData back = readCountsFile(old);
+        EXPECT_TRUE(back.counts == before.counts && back.valueSums == before.valueSums &&
+                    back.cosSums == before.cosSums && back.sinSums == before.sinSums);
+        EXPECT_TRUE(back.nearnessSums.empty() && back.nearest.empty());
+    }
 }
 
 // The file as other programs see it: an ordinary scan-line EXR whose float
-// channels show the density, the mean colour and the mean direction.
+// channels show the density, the mean colour, the mean direction and the
+// mean nearness.
 TEST(CountsFile, OtherProgramsSeeTheDensityAndMeans)
 {
     testing::InTempDirectory dir;
     const CountsFileData data{.width = 2, .height = 2, .counts = {0, 1, 1000, 3},
                               .valueSums = {0, 65535, 1000 * 32768ull, 3},
                               .cosSums = {0, -32767, 1000 * 16384ll, 0},
-                              .sinSums = {0, 32767, 0, -3 * 32767}};
+                              .sinSums = {0, 32767, 0, -3 * 32767},
+                              .nearnessSums = {0, 65535, 1000 * 16384ull, 0},
+                              .nearest = {0, 4294967295u, 2147483648u, 1}};
     writeCountsFile("look.exr", data);
 
     Imf::InputFile file("look.exr");
@@ -134,10 +180,10 @@ TEST(CountsFile, OtherProgramsSeeTheDensityAndMeans)
     EXPECT_EQ(header.dataWindow(), header.displayWindow());
     EXPECT_EQ(header.dataWindow(), IMATH_NAMESPACE::Box2i({0, 0}, {1, 1}));
     EXPECT_EQ(header.typedAttribute<Imf::StringAttribute>("quillon:counts").value(), "1");
-    std::vector<float> channels[4];
-    const char* names[] = {"Y", "colour", "direction.x", "direction.y"};
+    std::vector<float> channels[5];
+    const char* names[] = {"Y", "colour", "direction.x", "direction.y", "depth"};
     Imf::FrameBuffer frame;
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 5; ++c) {
         channels[c].resize(4);
         frame.insert(names[c], Imf::Slice::Make(Imf::FLOAT, channels[c].data(), header.dataWindow()));
     }
@@ -148,6 +194,7 @@ TEST(CountsFile, OtherProgramsSeeTheDensityAndMeans)
                                                static_cast<float>(1 / 65535.0)}));
     EXPECT_EQ(channels[2], (std::vector<float>{0, -1, static_cast<float>(16384 / 32767.0), 0}));
     EXPECT_EQ(channels[3], (std::vector<float>{0, 1, 0, -1}));
+    EXPECT_EQ(channels[4], (std::vector<float>{0, 1, static_cast<float>(16384 / 65535.0), 0}));
 
     // Viewers built on the RGBA interface show Y as grey.
     Imf::RgbaInputFile rgba("look.exr");
@@ -224,6 +271,10 @@ TEST(CountsFile, RefusesWithOneLineNamingTheFile)
     writeOther("half-sum.exr", headerOf(4, 4, {{"count", uint}, {"value.hi", Imf::Channel(Imf::HALF)}}));
     writeOther("lone-sin.exr", headerOf(4, 4, {{"count", uint}, {"sin.lo", uint}, {"sin.hi", uint}}));
     writeOther("sampled.exr", headerOf(4, 4, {{"count", Imf::Channel(Imf::UINT, 2, 1)}}));
+    writeOther("lone-nearness.exr", headerOf(4, 4, {{"count", uint}, {"nearness.hi", uint}}));
+    writeOther("half-nearness.exr",
+               headerOf(4, 4, {{"count", uint}, {"nearness.lo", uint}, {"nearness.hi", Imf::Channel(Imf::HALF)}}));
+    writeOther("float-nearest.exr", headerOf(4, 4, {{"count", uint}, {"nearest", Imf::Channel(Imf::FLOAT)}}));
     writeHeaderOnly("wide.exr", headerOf(kCountsMaxSide + 1, 1, {{"count", uint}}));
     writeHeaderOnly("huge.exr", headerOf(65536, 32769, {{"count", uint}}));
     Imf::Header absurd = headerOf(1, 1, {{"count", uint}}, nullptr);
@@ -252,6 +303,9 @@ TEST(CountsFile, RefusesWithOneLineNamingTheFile)
         {"half-sum.exr", "the channel \"value.lo\" is missing"},
         {"lone-sin.exr", "the channel \"cos.lo\" is missing"},
         {"sampled.exr", "\"count\" is sampled 2x1"},
+        {"lone-nearness.exr", "the channel \"nearness.lo\" is missing"},
+        {"half-nearness.exr", "the channel \"nearness.hi\" holds HALF, not UINT"},
+        {"float-nearest.exr", "the channel \"nearest\" holds FLOAT, not UINT"},
         {"wide.exr", "262141x1 is outside the limits: each side 1 to 262140"},
         {"huge.exr", "65536x32769 is over the limit of 2147483648 pixels"},
         {"absurd-ours.exr", "2147483648x1073741830 is outside the limits"},
@@ -272,7 +326,7 @@ TEST(CountsFile, RefusesWithOneLineNamingTheFile)
 TEST(CountsFile, WriteRefusesWhatCouldNotBeReadBack)
 {
     testing::InTempDirectory dir;
-    const CountsFileData good = grid(3, 2, true, true);
+    const CountsFileData good = grid(3, 2, true, true, true);
     const auto with = [&](auto change) {
         CountsFileData data = good;
         change(data);
@@ -283,6 +337,8 @@ TEST(CountsFile, WriteRefusesWhatCouldNotBeReadBack)
         {"short.exr", with([](auto& d) { d.counts.pop_back(); }), "5 counts do not match the grid of 3x2"},
         {"sums.exr", with([](auto& d) { d.valueSums.push_back(0); }), "value sums do not match"},
         {"cos.exr", with([](auto& d) { d.sinSums.clear(); }), "direction sums do not match"},
+        {"nearness.exr", with([](auto& d) { d.nearnessSums.pop_back(); }), "nearness sums do not match"},
+        {"nearest.exr", with([](auto& d) { d.nearest.push_back(1); }), "nearest points do not match"},
         {"empty.exr", CountsFileData{}, "0x0 is outside the limits"},
         {"wide.exr", CountsFileData{.width = kCountsMaxSide + 1, .height = 1}, "outside the limits"},
         {"huge.exr", CountsFileData{.width = 65536, .height = 32769}, "over the limit of 2147483648"},

@@ -32,6 +32,30 @@ RenderSettings henon(uint64_t points, int threads, OrbitColour colour = OrbitCol
     return s;
 }
 
+// The Lorenz figure turned and fitted, with a depth look; its camera and
+// view are found once, so that runs of any points see it alike.
+RenderSettings turnedLorenz(uint64_t points, int threads, DepthCue cue, bool solid)
+{
+    static const RenderSettings framed = [] {
+        RenderSettings s;
+        s.request.choice = chooseFigure("Lorenz Orbits (XZ)", {});
+        s.request.framing = {.width = 64, .height = 48};
+        s.request.supersampling = 2;
+        s.request.style = Style::Density;
+        s.request.points = kOrbit;
+        s.request.camera = Camera{.yaw = 60, .pitch = 20};
+        s.request.fit = true;
+        resolveSettings(s);
+        return s;
+    }();
+    RenderSettings s = framed;
+    s.request.points = points;
+    s.run.threads = threads;
+    s.look.depthCue = cue;
+    s.look.solid = solid;
+    return s;
+}
+
 // Counting on from kept counts gives the bytes of one run of all the points,
 // in the counts file and in the picture, whichever threads count either run.
 TEST(CountsRender, ContinuingEqualsOneRun)
@@ -117,6 +141,40 @@ TEST(CountsRender, RetoneEqualsFreshRender)
     }
 }
 
+// Counting on counts every depth grid the file holds, whatever the look it
+// draws with: the grids of one run of all the points.
+TEST(CountsRender, CountingOnKeepsTheDepthGrids)
+{
+    testing::InTempDirectory dir;
+    struct Row {
+        uint64_t first, more;
+        DepthCue onCue;  // the look counting on draws with
+        bool onSolid;
+    };
+    const Row rows[] = {
+        {kOrbit + 3, 5000, DepthCue::Colour, true},
+        {4000, kOrbit, DepthCue::None, false},  // the first orbit left unfinished; no grid shown
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.first) + " + " + std::to_string(row.more));
+        renderKeepingCounts(turnedLorenz(row.first + row.more, 2, DepthCue::Fog, true), "", "whole.exr");
+        renderKeepingCounts(turnedLorenz(row.first, 1, DepthCue::Fog, true), "", "kept.exr");
+        StoredCounts stored = readStoredCounts("kept.exr");
+        RenderSettings on = stored.settings;
+        on.look.depthCue = row.onCue;
+        on.look.solid = row.onSolid;
+        continueToFile(std::move(stored), on, row.more, "on.png");
+        const CountsFileData whole = readCountsFile("whole.exr");
+        const CountsFileData kept = readCountsFile("kept.exr");
+        EXPECT_TRUE(kept.counts == whole.counts);
+        EXPECT_FALSE(kept.nearnessSums.empty() || kept.nearest.empty());
+        EXPECT_TRUE(kept.nearnessSums == whole.nearnessSums);
+        EXPECT_TRUE(kept.nearest == whole.nearest);
+        renderToFile(turnedLorenz(row.first + row.more, 1, row.onCue, row.onSolid), "whole.png");
+        EXPECT_TRUE(bytesOf("on.png") == bytesOf("whole.png"));
+    }
+}
+
 // Counts files whose text does not make sense, or does not fit their grid,
 // are refused with one line naming the file, before colouring or counting.
 TEST(CountsRender, RefusesCountsThatDoNotFitTheirText)
@@ -156,6 +214,8 @@ TEST(CountsRender, RefusesCountsThatDoNotFitTheirText)
          "its sums do not fit its colour by angle: it holds value sums"},
         {"no-colour.exr", with([&](auto& d) { dropText(d, "quillon:colour-by"); }),
          "do not fit its colour by density"},
+        {"flat-depth.exr", with([&](auto& d) { d.nearest.assign(d.counts.size(), 1); }),
+         "it holds depth grids, but its text sees the figure through no camera"},
         {"sum.exr", with([&](auto& d) {
              const size_t k = static_cast<size_t>(std::find_if(d.counts.begin(), d.counts.end(),
                                                                [](uint32_t c) { return c > 0; }) - d.counts.begin());

@@ -217,6 +217,7 @@ Plan countsPlanOf(const Arguments& a)
     GivenOptions look = o;
     look.set("--points", "");
     const RenderSettings settings = settingsFor(look, counted.request.choice, &counted);
+    checkDepthLook(*stored, settings);
     const std::string picture =
         retone && a.output.empty() ? slug(counted.request.choice.figure->name) + ".png" : a.output;
     if (!retone) {
@@ -495,6 +496,7 @@ Plan planOf(const Arguments& a)
         } else if (keep) {
             if (settings.request.style != Style::Density)
                 throw UsageError("--save-counts keeps the counts of a density picture; give --style density");
+            checkKeepsCounts(settings);
             if (fs::path(a.saveCounts) == fs::path(path))
                 throw UsageError("--save-counts and -o name the same file");
             checkOutputFile(a.saveCounts);

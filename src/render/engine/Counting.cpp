@@ -193,6 +193,14 @@ bool DensityCounter::countFixedPlan(uint64_t points, uint64_t frames, uint64_t f
 void DensityCounter::adopt(CountGrids grids, uint64_t points)
 {
     total_ = std::move(grids);
+    // The depth grids go on as this counter counts them: one it does not count
+    // is let go, and one it counts that the counts lack starts from nothing
+    // (who needs it exact counts on only the grids the counts have).
+    const size_t pixels = total_.counts.size();
+    if (request_.depth.nearness != !total_.nearness.empty())
+        total_.nearness = request_.depth.nearness ? ZeroGrid<uint64_t>(pixels) : ZeroGrid<uint64_t>();
+    if (request_.depth.nearest != !total_.nearest.empty())
+        total_.nearest = request_.depth.nearest ? ZeroGrid<uint32_t>(pixels) : ZeroGrid<uint32_t>();
     points_ = points;
     suspended_.clear();
     completeBelow_ = orbits_->wholeOrbitsAt(points);

@@ -144,7 +144,7 @@ public:
     bool countFixedPlan(uint64_t points, uint64_t frames, uint64_t frame, const Control& control = {});
 
     // Counts made before (a counts file): taken as the first `points` of the
-    // growing plan.
+    // growing plan. Their depth grids are made those of the request.
     void adopt(CountGrids grids, uint64_t points);
 
     int width() const { return width_; }    // the picture's size times the supersampling

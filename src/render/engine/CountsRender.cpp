@@ -58,6 +58,8 @@ void checkHeader(const std::string& path, const CountsFileHeader& header, Stored
                           : header.directionSums ? "direction sums"
                                                  : "no sums"));
     }
+    if ((header.nearnessSums || header.nearest) && !s.request.camera)
+        refuse(path, "it holds depth grids, but its text sees the figure through no camera");
 }
 
 // No point adds more than 65535 to a value sum, nor more than 32767 either
@@ -73,6 +75,9 @@ void checkSums(const std::string& path, const CountsFileData& data)
         if (data.counts[k] != kSaturated && (std::llabs(data.cosSums[k]) > most || std::llabs(data.sinSums[k]) > most))
             refuse(path, "damaged: the direction sum of pixel " + std::to_string(k) + " is more than its count allows");
     }
+    for (size_t k = 0; k < data.nearnessSums.size(); ++k)
+        if (data.counts[k] != kSaturated && data.nearnessSums[k] > uint64_t{data.counts[k]} * 65535)
+            refuse(path, "damaged: the nearness sum of pixel " + std::to_string(k) + " is more than its count allows");
 }
 
 CountsView viewOf(const CountsFileData& data)
@@ -80,7 +85,14 @@ CountsView viewOf(const CountsFileData& data)
     return {.counts = data.counts.data(),
             .values = data.valueSums.empty() ? nullptr : data.valueSums.data(),
             .cosines = data.cosSums.empty() ? nullptr : data.cosSums.data(),
-            .sines = data.sinSums.empty() ? nullptr : data.sinSums.data()};
+            .sines = data.sinSums.empty() ? nullptr : data.sinSums.data(),
+            .nearnessSums = data.nearnessSums.empty() ? nullptr : data.nearnessSums.data(),
+            .nearest = data.nearest.empty() ? nullptr : data.nearest.data()};
+}
+
+DepthGrids depthGridsOf(const CountsFileData& data)
+{
+    return {.nearness = !data.nearnessSums.empty(), .nearest = !data.nearest.empty()};
 }
 
 template <typename T>
@@ -106,7 +118,9 @@ CountsFileData countsFileData(const RenderSettings& s, const std::string& captio
                         .counts = copyOf(grids.counts),
                         .valueSums = copyOf(grids.values),
                         .cosSums = copyOf(grids.cosines),
-                        .sinSums = copyOf(grids.sines)};
+                        .sinSums = copyOf(grids.sines),
+                        .nearnessSums = copyOf(grids.nearness),
+                        .nearest = copyOf(grids.nearest)};
     for (auto& entry : metadataOf(s, caption))
         if (entry.first.rfind(kPictureKeyPrefix, 0) == 0)
             data.text.push_back(std::move(entry));
@@ -128,17 +142,45 @@ StoredCounts readStoredCounts(const std::string& path)
 
 CountGrids gridsOf(const CountsFileData& data, OrbitColour colour)
 {
-    CountGrids grids(data.counts.size(), colour);
+    CountGrids grids(data.counts.size(), colour, depthGridsOf(data));
     copyInto(grids.counts, data.counts);
     copyInto(grids.values, data.valueSums);
     copyInto(grids.cosines, data.cosSums);
     copyInto(grids.sines, data.sinSums);
+    copyInto(grids.nearness, data.nearnessSums);
+    copyInto(grids.nearest, data.nearest);
     return grids;
+}
+
+void checkKeepsCounts(const RenderSettings& s)
+{
+    if (s.request.stereo != Stereo::None)
+        throw UsageError("--save-counts keeps the counts of one picture; --stereo " +
+                         std::string(s.request.stereo == Stereo::Anaglyph ? "anaglyph" : "pair") +
+                         " counts two, one for each eye: leave out one of them");
+}
+
+void checkDepthLook(const StoredCounts& stored, const RenderSettings& s)
+{
+    if (!s.request.camera)
+        return;
+    const CountsFileData& data = stored.data;
+    if (countsNearness(s.look) && data.nearnessSums.empty()) {
+        const std::string cue = s.look.depthCue == DepthCue::Fog ? "fog" : "colour";
+        throw UsageError(stored.path + ": --depth-cue " + cue +
+                         " needs each pixel's sum of nearness, which these counts lack; count them again with "
+                         "--depth-cue " + cue);
+    }
+    if (countsNearest(s.look) && data.nearest.empty())
+        throw UsageError(stored.path +
+                         ": --solid needs each pixel's nearest point, which these counts lack; count them again with "
+                         "--solid");
 }
 
 RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& picturePath,
                                  const std::string& countsPath, const Control& control)
 {
+    checkKeepsCounts(s);
     RenderSettings resolved = s;
     resolveColourRange(resolved);
     OutputFile counts(countsPath);
@@ -159,6 +201,7 @@ RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& pic
 
 RenderResult retoneToFile(const StoredCounts& stored, const RenderSettings& s, const std::string& picturePath)
 {
+    checkDepthLook(stored, s);
     OutputFile picture(picturePath);
     RenderResult result = densityPicture(s, viewOf(stored.data), stored.caption, s.request.points);
     RenderSettings named = s;
@@ -182,6 +225,7 @@ RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings,
     if (stored.settings.request.plan != kGrowingPlan)
         throw UsageError(stored.path + ": counted by the fixed plan, whose orbits depend on the points of the whole "
                                        "picture; its counts cannot be counted on");
+    checkDepthLook(stored, settings);
     const uint64_t before = stored.settings.request.points;
     const RenderSettings s = continuedSettings(settings, more);
     OutputFile counts(stored.path);
@@ -189,7 +233,10 @@ RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings,
     if (!picturePath.empty())
         picture.emplace(picturePath);
 
-    DensityCounter counter(countRequest(s));
+    // The grids the file holds, whether or not the look shows them now.
+    CountRequest request = countRequest(s);
+    request.depth = depthGridsOf(stored.data);
+    DensityCounter counter(request);
     counter.adopt(gridsOf(stored.data, s.look.colour), before);
     stored.data = {};  // the counter has its own copy now
     if (!counter.countTo(s.request.points, control))

@@ -32,8 +32,18 @@ CountsFileData countsFileData(const RenderSettings& settings, const std::string&
 // a grid or sums that do not fit the text (checked before the grid is read).
 StoredCounts readStoredCounts(const std::string& path);
 
-// The grids of stored counts, to count on from.
+// The grids of stored counts, to count on from: those the colour keeps, and
+// the depth grids the file holds.
 CountGrids gridsOf(const CountsFileData& data, OrbitColour colour);
+
+// Counts keep one picture's counts: a stereo picture, two counts, is refused
+// with one line of UsageError.
+void checkKeepsCounts(const RenderSettings& settings);
+
+// A depth look needs its grid: fog and colour by depth the nearness sums, a
+// solid figure the nearest points. Throws UsageError of one line naming the
+// file, and telling to count again, for a look the stored counts cannot show.
+void checkDepthLook(const StoredCounts& stored, const RenderSettings& settings);
 
 // The picture of counted grids with the look of the settings; the same
 // function makes every density picture, so kept counts give the same bytes.
@@ -53,7 +63,8 @@ RenderResult retoneToFile(const StoredCounts& stored, const RenderSettings& sett
 // Counts `more` points of the same orbit plan into stored counts of the
 // growing plan and writes them back over their file (and the picture to
 // picturePath unless empty); the control is told the points done of the
-// more. Stopped, it leaves both files as they were.
+// more. The depth grids the file holds are counted on, whatever the look.
+// Stopped, it leaves both files as they were.
 RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings, uint64_t more,
                             const std::string& picturePath, const Control& control = {});
 

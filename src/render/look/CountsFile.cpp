@@ -313,6 +313,10 @@ CountsFileData readCountsFile(const std::string& path, const CountsHeaderCheck& 
     checkChannel(header, "count", path);
     const bool values = hasSums(header, {kValue}, path);
     const bool directions = hasSums(header, {kCos, kSin}, path);
+    const bool nearness = hasSums(header, {kNearness}, path);
+    const bool nearest = header.channels().findChannel(kNearest) != nullptr;
+    if (nearest)
+        checkChannel(header, kNearest, path);
 
     CountsFileData data;
     data.width = static_cast<int>(width);
@@ -325,7 +329,7 @@ CountsFileData readCountsFile(const std::string& path, const CountsHeaderCheck& 
     }
     if (check)
         check({.width = data.width, .height = data.height, .valueSums = values, .directionSums = directions,
-               .text = &data.text});
+               .nearnessSums = nearness, .nearest = nearest, .text = &data.text});
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     data.counts.resize(n);
     if (values)
@@ -334,6 +338,10 @@ CountsFileData readCountsFile(const std::string& path, const CountsHeaderCheck& 
         data.cosSums.resize(n);
         data.sinSums.resize(n);
     }
+    if (nearness)
+        data.nearnessSums.resize(n);
+    if (nearest)
+        data.nearest.resize(n);
 
     guarded(in, path, [&] {
         in.seekg(0);
@@ -342,9 +350,9 @@ CountsFileData readCountsFile(const std::string& path, const CountsHeaderCheck& 
             refuse(path, "damaged or cut short: rows are missing");
         const int rows = std::min(rowsPerBlock(data.width), data.height);  // a small grid, a small block
         const size_t blockPixels = static_cast<size_t>(rows) * static_cast<size_t>(data.width);
-        std::vector<uint32_t> halves[6];
+        std::vector<uint32_t> halves[8];
         for (std::vector<uint32_t>& half : halves)
-            half.resize(values || directions ? blockPixels : 0);
+            half.resize(values || directions || nearness ? blockPixels : 0);
         for (int y = 0; y < data.height; y += rows) {
             const int count = std::min(rows, data.height - y);
             const size_t first = static_cast<size_t>(y) * static_cast<size_t>(data.width);
@@ -364,6 +372,12 @@ CountsFileData readCountsFile(const std::string& path, const CountsHeaderCheck& 
                 insert(kSin.lo, halves[4].data());
                 insert(kSin.hi, halves[5].data());
             }
+            if (nearness) {
+                insert(kNearness.lo, halves[6].data());
+                insert(kNearness.hi, halves[7].data());
+            }
+            if (nearest)
+                insert(kNearest, data.nearest.data() + first);
             file.setFrameBuffer(frame);
             file.readPixels(origin.y, origin.y + count - 1);
 
@@ -374,6 +388,8 @@ CountsFileData readCountsFile(const std::string& path, const CountsHeaderCheck& 
                 data.cosSums[first + i] = static_cast<int64_t>(joined(halves[2][i], halves[3][i]));
                 data.sinSums[first + i] = static_cast<int64_t>(joined(halves[4][i], halves[5][i]));
             }
+            for (size_t i = 0; nearness && i < pixels; ++i)
+                data.nearnessSums[first + i] = joined(halves[6][i], halves[7][i]);
         }
     });
     return data;

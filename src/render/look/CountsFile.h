@@ -14,6 +14,15 @@
 //   value.lo, value.hi     UINT   the value sums' low and high 32 bits
 //   cos.lo, cos.hi,        UINT   the direction sums' halves, two's complement
 //   sin.lo, sin.hi
+// and for a figure seen through a camera, the depth grids its look counted:
+//   depth                  FLOAT  with nearness sums: sum / count / 65535, in
+//                                 0..1, 1 nearest (0 where nothing was counted)
+//   nearness.lo,           UINT   the sums of the points' nearness (0..65535
+//   nearness.hi                   each), split as the value sums are
+//   nearest                UINT   the nearest point of each pixel: 1 + its
+//                                 nearness in 32 bits, 0 where nothing fell
+// Counts without depth grids have none of these channels, and are the same
+// bytes as before depth grids were kept.
 // Only the UINT channels are read back: floats would round counts above 2^24
 // and the sums much sooner, and counting on must be exact.
 // Header: the string attribute "quillon:counts" = "1" (the version of this
@@ -36,6 +45,8 @@ struct CountsFileData {
     std::vector<uint32_t> counts;           // width*height, row by row
     std::vector<uint64_t> valueSums;        // empty, or width*height
     std::vector<int64_t> cosSums, sinSums;  // both empty, or both width*height
+    std::vector<uint64_t> nearnessSums;     // empty, or width*height
+    std::vector<uint32_t> nearest;          // empty, or width*height
     TextChunks text;                        // the request that made the counts
 };
 
@@ -65,6 +76,7 @@ public:
 struct CountsFileHeader {
     int width = 0, height = 0;
     bool valueSums = false, directionSums = false;
+    bool nearnessSums = false, nearest = false;  // the depth grids
     const TextChunks* text = nullptr;
 };
 // Throws to refuse the file before its grid is allocated.

@@ -24,7 +24,8 @@ inline constexpr int kBlockPixels = 1 << 16;
 // claims more. Other compressions are not ours and are refused.
 inline constexpr uint64_t kMostPackedBytes = 1032;
 
-// Ours has at most 13; the limit keeps a forged channel list from making
+// Ours has at most 15 (11 for the counts and their sums, 4 for the depth
+// grids); the limit keeps a forged channel list from making
 // OpenEXR's line buffers (16 rows of every channel) much larger than ours.
 inline constexpr int kMaxChannels = 16;
 
@@ -35,6 +36,8 @@ struct SumChannels {
 inline constexpr SumChannels kValue{"value.lo", "value.hi"};
 inline constexpr SumChannels kCos{"cos.lo", "cos.hi"};
 inline constexpr SumChannels kSin{"sin.lo", "sin.hi"};
+inline constexpr SumChannels kNearness{"nearness.lo", "nearness.hi"};
+inline constexpr const char* kNearest = "nearest";
 
 inline std::string gridProblem(int64_t width, int64_t height)
 {

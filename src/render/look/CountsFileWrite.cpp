@@ -108,6 +108,10 @@ std::string dataProblem(const CountsFileData& data)
         return "the value sums do not match the grid";
     if (data.cosSums.size() != data.sinSums.size() || (!data.cosSums.empty() && data.cosSums.size() != n))
         return "the direction sums do not match the grid";
+    if (!data.nearnessSums.empty() && data.nearnessSums.size() != n)
+        return "the nearness sums do not match the grid";
+    if (!data.nearest.empty() && data.nearest.size() != n)
+        return "the nearest points do not match the grid";
     std::set<std::string> keys;
     for (const auto& [key, value] : data.text) {
         if (key.rfind(kKeyPrefix, 0) != 0)
@@ -127,8 +131,8 @@ std::string dataProblem(const CountsFileData& data)
 // Fills the channels computed from the counts and sums for rows [y, y + rows)
 // and points a frame buffer at them.
 struct WriteBlock {
-    std::vector<float> y, colour, directionX, directionY;
-    std::vector<uint32_t> valueLo, valueHi, cosLo, cosHi, sinLo, sinHi;
+    std::vector<float> y, colour, directionX, directionY, depth;
+    std::vector<uint32_t> valueLo, valueHi, cosLo, cosHi, sinLo, sinHi, nearnessLo, nearnessHi;
 
     Imf::FrameBuffer fill(const CountsFileData& data, int firstRow, int rows)
     {
@@ -185,6 +189,23 @@ struct WriteBlock {
             insert(kSin.lo, Imf::UINT, sinLo.data());
             insert(kSin.hi, Imf::UINT, sinHi.data());
         }
+        if (!data.nearnessSums.empty()) {
+            depth.resize(n);
+            nearnessLo.resize(n);
+            nearnessHi.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t count = data.counts[first + i];
+                const uint64_t sum = data.nearnessSums[first + i];
+                depth[i] = count ? static_cast<float>(static_cast<double>(sum) / count / 65535.0) : 0.0f;
+                nearnessLo[i] = low(sum);
+                nearnessHi[i] = high(sum);
+            }
+            insert("depth", Imf::FLOAT, depth.data());
+            insert(kNearness.lo, Imf::UINT, nearnessLo.data());
+            insert(kNearness.hi, Imf::UINT, nearnessHi.data());
+        }
+        if (!data.nearest.empty())
+            insert(kNearest, Imf::UINT, data.nearest.data() + first);
         return frame;
     }
 };
@@ -215,6 +236,13 @@ void writeCountsFile(const std::string& path, const CountsFileData& data)
             channels.insert(pair.hi, Imf::Channel(Imf::UINT));
         }
     }
+    if (!data.nearnessSums.empty()) {
+        channels.insert("depth", Imf::Channel(Imf::FLOAT));
+        channels.insert(kNearness.lo, Imf::Channel(Imf::UINT));
+        channels.insert(kNearness.hi, Imf::Channel(Imf::UINT));
+    }
+    if (!data.nearest.empty())
+        channels.insert(kNearest, Imf::Channel(Imf::UINT));
     header.insert(kCountsMarkerKey, Imf::StringAttribute(kCountsVersion));
     for (const auto& [key, value] : data.text)
         header.insert(key, Imf::StringAttribute(value));
