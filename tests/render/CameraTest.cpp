@@ -103,7 +103,7 @@ TEST(Camera, TurnsCompose)
 
 TEST(Camera, TheFitFramesTheTurnedFigure)
 {
-    for (const Camera camera : {Camera{.yaw = 90}, Camera{.yaw = 40, .pitch = 70, .roll = 30},
+    for (const Camera& camera : {Camera{.yaw = 90}, Camera{.yaw = 40, .pitch = 70, .roll = 30},
                                 Camera{.yaw = -120, .pitch = 20, .perspective = 1.2}}) {
         for (const char* figure : {"Lorenz Orbits (YZ)", "Aizawa"}) {
             SCOPED_TRACE(figure);

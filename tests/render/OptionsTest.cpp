@@ -186,7 +186,7 @@ TEST_F(Options, RefusalsAreOneLineNamingTheOption)
         {{"--figure", "henon", "--aa", "2"},
          "--aa and --depth are for --style density; a classic picture is 8-bit, a point a pixel"},
         // videos
-        {{"--figure", "henon", "--seconds", "2"}, "--seconds, --fps, --title, --zoom-to, --morph and --ease are for --video"},
+        {{"--figure", "henon", "--seconds", "2"}, "--seconds, --fps, --title, --zoom-to, --morph, --turntable and --ease are for --video"},
         {{"--figure", "henon", "--video", "v.mp4", "-o", "v.png"},
          "--video and --output both name the file; give one of them"},
         {{"--figure", "henon", "--video", "v.mp4", "--title", "--no-title"}, "give one of --title and --no-title"},
