@@ -56,6 +56,13 @@ gallery=(
     "thomas|--figure Thomas --size 800x600 --points 2e8"
     "halvorsen|--figure Halvorsen --size 800x600 --points 2e8"
     "ikeda|--figure Ikeda --size 800x600 --points 3e8"
+    # Figures of three variables seen in depth: turned, fitted, lit as solids or fogged.
+    "aizawa-solid|--figure Aizawa --camera 20,25 --fit --solid --size 600x450 --points 1.5e8"
+    "thomas-solid|--figure Thomas --camera 30,30 --fit --solid --size 640x480 --points 1.5e8"
+    "lorenz-fog|--figure \"Lorenz Orbits (XZ)\" --style density --camera 35,25 --fit --depth-cue fog --aa 2 --size 800x600 --points 2e8"
+    "rossler-solid|--figure Rossler --camera 30,35 --fit --solid --size 800x600 --points 2e8"
+    "halvorsen-colour|--figure Halvorsen --camera 40,20 --fit --depth-cue colour --palette viridis --size 800x600 --points 2e8"
+    "thomas-anaglyph|--figure Thomas --camera 30,30 --fit --stereo anaglyph --size 640x480 --points 1e8"
 )
 
 echo "| | | |"
@@ -102,11 +109,12 @@ echo
 echo "![lorenz-growing]($out/lorenz-growing.gif)<br>\`quillon-render $video_args --video lorenz-growing.mp4\`," \
     "then \`ffmpeg -i lorenz-growing.mp4 -vf \"$to_gif\" -loop 0 lorenz-growing.gif\`"
 
-# Videos that move, previewed as animated WebP: a flight into Henon's folds and
-# a morph of its a, through periodic windows into chaos.
+# Videos that move, previewed as animated WebP: a flight into Henon's folds, a
+# morph of its a through periodic windows into chaos, and a turntable in fog.
 moving=(
     "henon-dive|--figure Henon --style density --colour-by angle --tone flame --size 480x270 --points 2e7 --zoom-to 0.63,0.19,300 --ease --seconds 6 --fps 12"
     "henon-morph|--figure Henon --style density --colour-by speed --tone flame --size 480x270 --points 2e6 --morph a=1.05:1.4 --fit --seconds 6 --fps 12"
+    "aizawa-turntable|--figure Aizawa --camera 0,25 --fit --depth-cue fog --turntable --size 480x360 --points 6e6 --seconds 6 --fps 12"
 )
 for entry in "${moving[@]}"; do
     name=${entry%%|*}

@@ -138,10 +138,11 @@ RenderSettings settingsFor(const GivenOptions& options, const FigureChoice& choi
     s.request.choice = replayed ? replayed->request.choice : choice;
     GivenOptions o = options;
     o.replayed = replayed != nullptr;
-    // What the figure suggests, where the options say nothing.
+    // What the figure suggests, where the options say nothing (a colour by
+    // depth takes the place of the colour it suggests).
     if (!replayed)
         for (const auto& [option, value] : choice.figure->kindOf().suggestedOptions())
-            if (!o.given(option))
+            if (!o.given(option) && !(option == "--colour-by" && (o.text("--depth-cue") == "colour" || o.text("--depth-cue") == "color")))
                 o.set(option, value);
     applyOptions(s, o);
     return s;

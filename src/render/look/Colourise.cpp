@@ -143,11 +143,12 @@ Image colourise(const CountsView& view, int width, int height, int aa, const Col
 namespace {
 
 // Fog: the light of a pixel whose points are on average this near (0 at
-// the far side of the figure, 1 at the near side).
+// the far side of the figure, 1 at the near side), falling evenly with the
+// distance to a floor at the far side.
 double fogLight(double nearness)
 {
-    constexpr double kThickness = 2.5;
-    return std::exp(-kThickness * (1 - std::clamp(nearness, 0.0, 1.0)));
+    constexpr double kFarthest = 0.1;
+    return kFarthest + (1 - kFarthest) * std::clamp(nearness, 0.0, 1.0);
 }
 
 // A solid figure's light on each counted pixel: its nearest points as a
