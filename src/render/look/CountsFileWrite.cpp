@@ -151,17 +151,22 @@ struct WriteBlock {
         insert("Y", Imf::FLOAT, y.data());
         insert("count", Imf::UINT, data.counts.data() + first);
 
-        if (!data.valueSums.empty()) {
-            colour.resize(n);
-            valueLo.resize(n);
-            valueHi.resize(n);
+        // Sums of values of 0 to 65535 a point: their mean for viewers, and
+        // their halves exactly.
+        const auto splitSums = [&](const std::vector<uint64_t>& sums, auto& mean, auto& lo, auto& hi) {
+            mean.resize(n);
+            lo.resize(n);
+            hi.resize(n);
             for (size_t i = 0; i < n; ++i) {
                 const uint32_t count = data.counts[first + i];
-                const uint64_t sum = data.valueSums[first + i];
-                colour[i] = count ? static_cast<float>(static_cast<double>(sum) / count / 65535.0) : 0.0f;
-                valueLo[i] = low(sum);
-                valueHi[i] = high(sum);
+                const uint64_t sum = sums[first + i];
+                mean[i] = count ? static_cast<float>(static_cast<double>(sum) / count / 65535.0) : 0.0f;
+                lo[i] = low(sum);
+                hi[i] = high(sum);
             }
+        };
+        if (!data.valueSums.empty()) {
+            splitSums(data.valueSums, colour, valueLo, valueHi);
             insert("colour", Imf::FLOAT, colour.data());
             insert(kValue.lo, Imf::UINT, valueLo.data());
             insert(kValue.hi, Imf::UINT, valueHi.data());
@@ -190,16 +195,7 @@ struct WriteBlock {
             insert(kSin.hi, Imf::UINT, sinHi.data());
         }
         if (!data.nearnessSums.empty()) {
-            depth.resize(n);
-            nearnessLo.resize(n);
-            nearnessHi.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                const uint32_t count = data.counts[first + i];
-                const uint64_t sum = data.nearnessSums[first + i];
-                depth[i] = count ? static_cast<float>(static_cast<double>(sum) / count / 65535.0) : 0.0f;
-                nearnessLo[i] = low(sum);
-                nearnessHi[i] = high(sum);
-            }
+            splitSums(data.nearnessSums, depth, nearnessLo, nearnessHi);
             insert("depth", Imf::FLOAT, depth.data());
             insert(kNearness.lo, Imf::UINT, nearnessLo.data());
             insert(kNearness.hi, Imf::UINT, nearnessHi.data());
