@@ -36,6 +36,8 @@ void copyGrids(const CountGrids& from, CountGrids& to)
     copy(from.values, to.values);
     copy(from.cosines, to.cosines);
     copy(from.sines, to.sines);
+    copy(from.nearness, to.nearness);
+    copy(from.nearest, to.nearest);
 }
 
 // Tells the interface thread's calls that a count is under way.
@@ -77,6 +79,7 @@ uint64_t PreviewWorker::recount(const RenderSettings& settings, uint64_t budget,
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         pending_ = Job{settings, ++generation_, budget};
+        countedDepth_ = depthGridsOf(settings);
         budget_ = budget;
         look_ = settings;
         retonePending_ = false;
@@ -92,6 +95,7 @@ uint64_t PreviewWorker::adoptCounts(std::shared_ptr<const StoredCounts> stored, 
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         pending_ = Job{settings, ++generation_, settings.request.points, false, std::move(stored)};
+        countedDepth_ = {};  // a counts file keeps the hits and colours only
         budget_ = settings.request.points;
         look_ = settings;
         retonePending_ = false;
@@ -119,6 +123,12 @@ void PreviewWorker::countOn(uint64_t budget, bool keepGoing)
 
 void PreviewWorker::retone(const RenderSettings& settings)
 {
+    // A depth look the counts were not counted for (fog or colour wants the
+    // nearness sums, solid the nearest points) counts them again, with it.
+    if (!countsHold(countedDepth_, settings)) {
+        recount(settings, budget_, keepGoing_);
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         look_ = settings;
@@ -231,6 +241,13 @@ void PreviewWorker::count(Job job)
     const auto start = std::chrono::steady_clock::now();
     counter_.reset();
     resolveColourRange(job.settings);
+    if (job.settings.request.camera && !job.settings.request.camera->pivot) {
+        findPivotOf(job.settings);
+        const Request& r = job.settings.request;
+        const Place place{r.choice.figure, r.choice.values, r.seed, r.view};
+        QMetaObject::invokeMethod(
+            this, [this, place, pivot = *r.camera->pivot] { emit pivotFound(place, pivot); }, Qt::QueuedConnection);
+    }
     counted_ = job.settings;
     countedGeneration_ = job.generation;
     runFrom_ = 0;
@@ -254,6 +271,7 @@ RenderSettings PreviewWorker::countedLook(RenderSettings look) const
 {
     // The counts' own grid and colour range, whatever the look asked for.
     look.request.supersampling = counted_.request.supersampling;
+    look.request.camera = counted_.request.camera;  // with the middle it was counted about
     look.look.colourRange = counted_.look.colourRange;
     return look;
 }
