@@ -59,6 +59,19 @@ private:
 };
 
 
+// Whether the colour range found for one count is the other's: the same
+// orbits, seen on the same plane and coloured alike. The camera is no part of
+// it, so that a turn of a figure coloured by speed does not look for it again.
+bool sameColourRange(const RenderSettings& a, const RenderSettings& b)
+{
+    const Request &x = a.request, &y = b.request;
+    return x.choice.figure == y.choice.figure && x.choice.values == y.choice.values && x.seed == y.seed &&
+           x.points == y.points && x.plan == y.plan && x.framing.frameWidth == y.framing.frameWidth &&
+           x.framing.frameHeight == y.framing.frameHeight && x.framing.width == y.framing.width &&
+           x.framing.height == y.framing.height && a.look.colour == b.look.colour &&
+           a.look.turnInRange == b.look.turnInRange;
+}
+
 }  // namespace
 
 PreviewWorker::PreviewWorker(QObject* parent) : QObject(parent), thread_([this] { loop(); }) {}
@@ -240,7 +253,11 @@ void PreviewWorker::count(Job job)
 {
     const auto start = std::chrono::steady_clock::now();
     counter_.reset();
+    if (!job.settings.look.colourRange && foundRange_ && sameColourRange(*foundRange_, job.settings))
+        job.settings.look.colourRange = foundRange_->look.colourRange;
     resolveColourRange(job.settings);
+    if (job.settings.look.colourRange)
+        foundRange_ = job.settings;
     if (job.settings.request.camera && !job.settings.request.camera->pivot) {
         findPivotOf(job.settings);
         const Request& r = job.settings.request;

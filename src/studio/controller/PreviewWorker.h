@@ -154,6 +154,7 @@ private:
     // The counting thread's own.
     std::unique_ptr<render::DensityCounter> counter_;
     render::RenderSettings counted_;
+    std::optional<render::RenderSettings> foundRange_;  // the settings a colour range was found for last
     uint64_t countedGeneration_ = 0;
     uint64_t runFrom_ = 0;
     bool countedDone_ = false;  // the count shown last ended (its goal reached, or stopped)

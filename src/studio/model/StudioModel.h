@@ -120,7 +120,7 @@ private:
 
 // The points of the orbits a figure's middle is found from in the studio:
 // enough to find it well, few enough to find it in a moment.
-inline constexpr uint64_t kPivotPoints = 1'000'000;
+inline constexpr uint64_t kPivotPoints = 250'000;
 // The settings' camera gets its pivot, found from so many points, where it has none.
 void findPivotOf(RenderSettings& settings);
 
