@@ -1,6 +1,8 @@
 // The studio's preview as a user feels it: from a parameter change to the
 // first picture (at 1280x800) and from a new look to the picture coloured
 // again (at 1920x1080), for a few figures, median of several changes each;
+// from a turn of the camera to the first picture of the figure turned (at
+// 1280x800), with the time the first turn of a figure takes to find its middle;
 // then, counting at full speed, the interface thread's longest wait and, for
 // a few figures and colour modes, the preview's counting rate against the
 // command line's for the same settings and points.
@@ -227,6 +229,31 @@ void responsiveness(int cores)
     }
     std::printf("studio first frame ms: %.1f (the slowest figure's median)\n", worstFirst);
     std::printf("studio retone ms: %.1f (the slowest figure's median)\n", worstRetone);
+
+    // Turning a figure seen in depth, as a drag does: a few degrees a step.
+    std::printf("%-22s %22s %22s\n", "figure turned", "first frame 1280x800", "finding its middle");
+    double worstTurn = 0;
+    for (const char* name : {"Lorenz Orbits (XZ)", "Rossler", "Aizawa"}) {
+        studio::StudioModel model;
+        model.setFigure(render::findFigure(name));
+        model.turnBy(30, 20);
+        QElapsedTimer pivotTimer;
+        pivotTimer.start();
+        model.findPivot();
+        const double pivotMs = static_cast<double>(pivotTimer.nsecsElapsed()) / 1e6;
+        studio::PreviewWorker worker;
+        std::vector<double> turns;
+        for (int k = 0; k < kChanges; ++k) {
+            model.turnBy(3, k % 2 ? 1 : -1);
+            render::RenderSettings s =
+                model.pictureSettings(studio::framingOfSize(1280, 800), studio::kPreviewPoints, 1);
+            s.run.threads = cores;
+            turns.push_back(firstPictureMs(worker, s));
+        }
+        worstTurn = std::max(worstTurn, median(turns));
+        std::printf("%-22s %22.1f %22.1f\n", name, median(turns), pivotMs);
+    }
+    std::printf("studio first frame after a turn ms: %.1f (the slowest figure's median)\n", worstTurn);
 
 }
 

@@ -10,6 +10,7 @@
 
 #include "render/jobs/Job.h"
 #include "render/record/SettingsText.h"
+#include "studio/model/ExportFraming.h"
 #include "studio/model/StudioModel.h"
 #include "support/InTempDirectory.h"
 
@@ -78,15 +79,29 @@ TEST(ExportJob, TheCommandShownMakesThePictureByteForByte)
              m.setStyle(Style::Classic);
          },
          64, 48, 20'000, 1},
+        {"a figure turned by a drag, in perspective, fog and solid, its middle found by the preview",
+         [](StudioModel& m) {
+             m.setFigure(findFigure("Rossler"));
+             m.turnBy(35, -20);
+             m.setCamera(Camera{.yaw = 35, .pitch = -20, .roll = 10, .perspective = 4});
+             m.findPivot();
+             m.setDepthCue(DepthCue::Fog);
+             m.setSolid(true);
+             m.setLight({.yaw = 20, .pitch = 50});
+         },
+         64, 48, 30'000, 1},
     };
     testing::InTempDirectory here;
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
         StudioModel model;
         c.edit(model);
-        const PictureJob job{
-            .settings = model.pictureSettings(framingOfSize(c.width, c.height), c.points, c.supersampling),
-            .path = "studio.png"};
+        const Framing framing = framingOfSize(c.width, c.height);
+        const PictureJob job{.settings = exportSettings(model, framing, framing, c.points, c.supersampling),
+                             .path = "studio.png"};
+        // A figure seen in depth says how it is turned.
+        const std::string line = commandLineText(argumentsOf(job));
+        EXPECT_EQ(line.find("--camera") != std::string::npos, model.settings().request.camera.has_value()) << line;
         QuietSink sink;
         runJob(job, Control(), sink);
         runCommand(job, "studio.png", "command.png");

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "render/kinds/OrbitColouring.h"
+#include "render/image/UsageError.h"
 #include "render/kinds/View.h"
 #include "studio/model/PlaceHistory.h"
 #include "studio/model/StudioModel.h"
@@ -165,6 +167,133 @@ struct HistoryCase {
     bool canGoBack, canGoForward;
 };
 
+// A figure turned by a drag or the camera's fields: what it is seen through
+// after the edit, and whether the middle it turns about was kept.
+struct TurnCase {
+    const char* name;
+    const char* figure;
+    std::function<void(StudioModel&)> before;
+    std::function<Change(StudioModel&)> edit;
+    Change expected;
+    std::optional<std::pair<double, double>> angles;  // yaw and pitch after; none: flat
+    bool middleKept;  // the pivot found before the edit is still there
+};
+
+TEST(StudioModel, ATurnGivesACameraThatKeepsItsMiddleUntilTheOrbitChanges)
+{
+    const auto turned = [](StudioModel& m) {
+        m.turnBy(40, 20);
+        m.findPivot();
+        m.setDepthCue(render::DepthCue::Fog);
+    };
+    const auto nothing = [](StudioModel&) {};
+    const TurnCase cases[] = {
+        {"a drag on a flat figure gives it a camera from 0,0", "Rossler", nothing,
+         [](StudioModel& m) { return m.turnBy(10, -5); }, Change::Recount, std::pair{10.0, -5.0}, false},
+        {"a drag on a classic figure that can be turned", "Lorenz Orbits (XZ)",
+         [](StudioModel& m) { m.setStyle(Style::Classic); }, [](StudioModel& m) { return m.turnBy(10, 5); },
+         Change::Recount, std::pair{10.0, 5.0}, false},
+        {"a drag turns on from where it is", "Rossler", turned, [](StudioModel& m) { return m.turnBy(150, -4); },
+         Change::Recount, std::pair{-170.0, 16.0}, true},
+        {"pitch stops straight up", "Rossler", turned, [](StudioModel& m) { return m.turnBy(0, 100); },
+         Change::Recount, std::pair{40.0, 90.0}, true},
+        {"roll and perspective from the fields", "Rossler", turned,
+         [](StudioModel& m) { return m.setCamera(render::Camera{.yaw = 40, .pitch = 20, .roll = 30, .perspective = 3}); },
+         Change::Recount, std::pair{40.0, 20.0}, true},
+        {"the camera it has", "Rossler", turned,
+         [](StudioModel& m) { return m.setCamera(render::Camera{.yaw = 40, .pitch = 20}); }, Change::None,
+         std::pair{40.0, 20.0}, true},
+        {"a parameter finds the middle again", "Rossler", turned, [](StudioModel& m) { return m.setValue(0, 0.25); },
+         Change::Recount, std::pair{40.0, 20.0}, false},
+        {"the seed finds the middle again", "Rossler", turned, [](StudioModel& m) { return m.setSeed(9); },
+         Change::Recount, std::pair{40.0, 20.0}, false},
+        {"another figure seen in depth finds its own middle", "Rossler", turned,
+         [](StudioModel& m) { return m.setFigure(figure("Aizawa")); }, Change::Recount, std::pair{40.0, 20.0}, false},
+        {"a flat figure is drawn flat", "Rossler", turned, [](StudioModel& m) { return m.setFigure(figure("Henon")); },
+         Change::Recount, std::nullopt, false},
+        {"a drag on a flat figure does nothing", "Henon", nothing, [](StudioModel& m) { return m.turnBy(10, 5); },
+         Change::None, std::nullopt, false},
+        {"Flat", "Rossler", turned, [](StudioModel& m) { return m.setCamera(std::nullopt); }, Change::Recount,
+         std::nullopt, false},
+        {"the classic style is drawn flat", "Lorenz Orbits (XZ)", turned,
+         [](StudioModel& m) { return m.setStyle(Style::Classic); }, Change::Recount, std::nullopt, false},
+    };
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudioModel model;
+        model.setFigure(figure(c.figure));
+        c.before(model);
+        const auto& camera = model.settings().request.camera;
+        const std::optional<render::Pivot> middle = camera ? camera->pivot : std::nullopt;
+        EXPECT_EQ(c.edit(model), c.expected);
+        ASSERT_EQ(camera.has_value(), c.angles.has_value());
+        if (!camera) {
+            // The depth looks go with the camera: the settings stay drawable.
+            EXPECT_EQ(model.settings().look.depthCue, render::DepthCue::None);
+            EXPECT_NO_THROW(render::checkSettings(model.pictureSettings(framingOfSize(64, 48), 1000, 1)));
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(camera->yaw, c.angles->first);
+        EXPECT_DOUBLE_EQ(camera->pitch, c.angles->second);
+        EXPECT_EQ(model.settings().request.style, Style::Density);
+        if (c.middleKept) {
+            ASSERT_TRUE(middle.has_value());
+            EXPECT_EQ(camera->pivot, middle);
+        } else {
+            EXPECT_FALSE(camera->pivot.has_value());
+            model.findPivot();
+            EXPECT_TRUE(camera->pivot.has_value());
+        }
+    }
+}
+
+TEST(StudioModel, ADepthLookCountsAgainOnlyForGridsTheCountsLack)
+{
+    using render::DepthCue;
+    using render::DepthGrids;
+    struct LookCase {
+        const char* name;
+        std::function<void(StudioModel&)> look;
+        DepthGrids counted;
+        bool holds;
+    };
+    const LookCase cases[] = {
+        {"fog on counts of a plain look", [](StudioModel& m) { m.setDepthCue(DepthCue::Fog); }, {}, false},
+        {"solid on counts of a plain look", [](StudioModel& m) { m.setSolid(true); }, {}, false},
+        {"colour by depth on counts made for fog", [](StudioModel& m) { m.setDepthCue(DepthCue::Colour); },
+         {.nearness = true}, true},
+        {"solid on counts made for fog", [](StudioModel& m) { m.setSolid(true); }, {.nearness = true}, false},
+        {"the light of a solid look",
+         [](StudioModel& m) {
+             m.setSolid(true);
+             m.setLight({.yaw = 10, .pitch = 60});
+         },
+         {.nearest = true}, true},
+        {"fog off", [](StudioModel& m) { m.setDepthCue(DepthCue::None); }, {}, true},
+    };
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudioModel model;
+        model.setFigure(figure("Rossler"));
+        model.setColour(OrbitColour::None);
+        model.turnBy(30, 10);
+        c.look(model);
+        EXPECT_EQ(countsHold(c.counted, model.settings()), c.holds);
+    }
+    // Without a camera there are no depth looks; colour by depth and a colour
+    // by the orbit both take the palette, so one refuses the other.
+    StudioModel model;
+    model.setFigure(figure("Rossler"));
+    model.setColour(OrbitColour::None);
+    EXPECT_EQ(model.setSolid(true), Change::None);
+    model.turnBy(30, 10);
+    EXPECT_EQ(model.setDepthCue(DepthCue::Colour), Change::Retone);
+    EXPECT_THROW(model.setColour(OrbitColour::Speed), render::UsageError);
+    EXPECT_EQ(model.setDepthCue(DepthCue::Fog), Change::Retone);
+    model.setColour(OrbitColour::Speed);
+    EXPECT_THROW(model.setDepthCue(DepthCue::Colour), render::UsageError);
+}
+
 TEST(PlaceHistory, BackAndForwardAsABrowserGoes)
 {
     const HistoryCase cases[] = {
@@ -254,6 +383,35 @@ TEST(ViewMoves, MovesKeepThePointUnderTheCursorAndAgreeWithTheEngine)
         const auto [um, vm] = screen.pointAt(std::floor(c.x) + 0.5, std::floor(c.y) + 0.5);
         EXPECT_NEAR(screen.plane.canvasX(um) * grid.xScale + grid.xOffset, std::floor(c.x) + 0.5, 1e-6);
         EXPECT_NEAR(screen.plane.canvasY(vm) * grid.yScale + grid.yOffset, std::floor(c.y) + 0.5, 1e-6);
+    }
+}
+
+TEST(ViewMoves, ATurningDragTakesTheNearSideOfTheFigureWithTheHand)
+{
+    // The figures' planes are drawn either way up; a drag right moves the
+    // point nearest the eye right on the picture, a drag down moves it down.
+    const render::Framing framing = framingOfSize(800, 600);
+    for (const char* name : {"Lorenz Orbits (XY)", "Lorenz Orbits (XZ)", "Rossler"}) {
+        SCOPED_TRACE(name);
+        StudioModel model;
+        model.setFigure(figure(name));
+        model.turnBy(0.001, 0);
+        model.findPivot();
+        const render::Pivot middle = *model.settings().request.camera->pivot;
+        const ViewOnScreen screen{planeOf(model.settings().request.choice, framing), framing, model.viewAt(framing)};
+        struct Drag {
+            double dx, dy;
+        };
+        for (const Drag drag : {Drag{12, 0}, Drag{0, 12}, Drag{-12, 0}, Drag{0, -12}}) {
+            const auto [yaw, pitch] = turnOfDrag(screen.plane, drag.dx, drag.dy);
+            const render::Camera camera{.yaw = yaw, .pitch = pitch, .pivot = middle};
+            double u, v, nearness;
+            render::projectionOf(camera).project(middle.x, middle.y, middle.z + middle.size / 4, u, v, nearness);
+            const auto [x, y] = screen.pixelAt(u, v);
+            const auto [x0, y0] = screen.pixelAt(middle.x, middle.y);
+            EXPECT_GT((x - x0) * drag.dx + (y - y0) * drag.dy, 0) << drag.dx << "," << drag.dy;
+            EXPECT_NEAR(std::hypot(yaw, pitch), 12 * kDegreesPerPixel, 1e-12);
+        }
     }
 }
 

@@ -36,6 +36,8 @@ void copyGrids(const CountGrids& from, CountGrids& to)
     copy(from.values, to.values);
     copy(from.cosines, to.cosines);
     copy(from.sines, to.sines);
+    copy(from.nearness, to.nearness);
+    copy(from.nearest, to.nearest);
 }
 
 // Tells the interface thread's calls that a count is under way.
@@ -57,6 +59,19 @@ private:
 };
 
 
+// Whether the colour range found for one count is the other's: the same
+// orbits, seen on the same plane and coloured alike. The camera is no part of
+// it, so that a turn of a figure coloured by speed does not look for it again.
+bool sameColourRange(const RenderSettings& a, const RenderSettings& b)
+{
+    const Request &x = a.request, &y = b.request;
+    return x.choice.figure == y.choice.figure && x.choice.values == y.choice.values && x.seed == y.seed &&
+           x.points == y.points && x.plan == y.plan && x.framing.frameWidth == y.framing.frameWidth &&
+           x.framing.frameHeight == y.framing.frameHeight && x.framing.width == y.framing.width &&
+           x.framing.height == y.framing.height && a.look.colour == b.look.colour &&
+           a.look.turnInRange == b.look.turnInRange;
+}
+
 }  // namespace
 
 PreviewWorker::PreviewWorker(QObject* parent) : QObject(parent), thread_([this] { loop(); }) {}
@@ -77,6 +92,7 @@ uint64_t PreviewWorker::recount(const RenderSettings& settings, uint64_t budget,
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         pending_ = Job{settings, ++generation_, budget};
+        countedDepth_ = depthGridsOf(settings);
         budget_ = budget;
         look_ = settings;
         retonePending_ = false;
@@ -92,6 +108,7 @@ uint64_t PreviewWorker::adoptCounts(std::shared_ptr<const StoredCounts> stored, 
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         pending_ = Job{settings, ++generation_, settings.request.points, false, std::move(stored)};
+        countedDepth_ = {};  // a counts file keeps the hits and colours only
         budget_ = settings.request.points;
         look_ = settings;
         retonePending_ = false;
@@ -119,6 +136,12 @@ void PreviewWorker::countOn(uint64_t budget, bool keepGoing)
 
 void PreviewWorker::retone(const RenderSettings& settings)
 {
+    // A depth look the counts were not counted for (fog or colour wants the
+    // nearness sums, solid the nearest points) counts them again, with it.
+    if (!countsHold(countedDepth_, settings)) {
+        recount(settings, budget_, keepGoing_);
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         look_ = settings;
@@ -230,7 +253,18 @@ void PreviewWorker::count(Job job)
 {
     const auto start = std::chrono::steady_clock::now();
     counter_.reset();
+    if (!job.settings.look.colourRange && foundRange_ && sameColourRange(*foundRange_, job.settings))
+        job.settings.look.colourRange = foundRange_->look.colourRange;
     resolveColourRange(job.settings);
+    if (job.settings.look.colourRange)
+        foundRange_ = job.settings;
+    if (job.settings.request.camera && !job.settings.request.camera->pivot) {
+        findPivotOf(job.settings);
+        const Request& r = job.settings.request;
+        const Place place{r.choice.figure, r.choice.values, r.seed, r.view};
+        QMetaObject::invokeMethod(
+            this, [this, place, pivot = *r.camera->pivot] { emit pivotFound(place, pivot); }, Qt::QueuedConnection);
+    }
     counted_ = job.settings;
     countedGeneration_ = job.generation;
     runFrom_ = 0;
@@ -254,6 +288,7 @@ RenderSettings PreviewWorker::countedLook(RenderSettings look) const
 {
     // The counts' own grid and colour range, whatever the look asked for.
     look.request.supersampling = counted_.request.supersampling;
+    look.request.camera = counted_.request.camera;  // with the middle it was counted about
     look.look.colourRange = counted_.look.colourRange;
     return look;
 }

@@ -22,6 +22,7 @@
 #include "render/engine/CountsRender.h"
 #include "render/engine/Render.h"
 #include "studio/model/PreviewQuality.h"
+#include "studio/model/StudioModel.h"
 
 namespace quillon::studio {
 
@@ -104,6 +105,8 @@ public:
 signals:
     void frameReady(const quillon::studio::PreviewFrame& frame);
     void failed(const QString& message, quint64 generation);
+    // The middle of the figure of a place, found for a count of a camera that had none.
+    void pivotFound(const quillon::studio::Place& place, const quillon::render::Pivot& pivot);
 
 private:
     struct Job {
@@ -146,10 +149,12 @@ private:
     std::atomic<uint64_t> budget_{0};
     std::atomic<double> quality_{kDefaultQuality};
     uint64_t generation_ = 0;  // the interface thread's
+    render::DepthGrids countedDepth_;  // the depth grids of the count asked last
 
     // The counting thread's own.
     std::unique_ptr<render::DensityCounter> counter_;
     render::RenderSettings counted_;
+    std::optional<render::RenderSettings> foundRange_;  // the settings a colour range was found for last
     uint64_t countedGeneration_ = 0;
     uint64_t runFrom_ = 0;
     bool countedDone_ = false;  // the count shown last ended (its goal reached, or stopped)

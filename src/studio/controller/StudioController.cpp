@@ -43,6 +43,10 @@ StudioController::StudioController(QObject* parent) : QObject(parent)
     progress_->setInterval(kProgressMs);
     connect(progress_, &QTimer::timeout, this, &StudioController::tellProgress);
     connect(worker_, &PreviewWorker::frameReady, this, &StudioController::showFrame);
+    // The figure's middle, found once by the preview's count: every turn of
+    // the figure turns about it from then on.
+    connect(worker_, &PreviewWorker::pivotFound, this,
+            [this](const Place& place, const render::Pivot& pivot) { model_.takePivot(place, pivot); });
     connect(worker_, &PreviewWorker::failed, this, [this](const QString& message, quint64) {
         failure_ = message;
         showStatus();
@@ -204,6 +208,55 @@ void StudioController::setQuality(double hitsPerLit)
 }
 
 void StudioController::stopPreview() { worker_->stop(); }
+
+void StudioController::turnBy(double yaw, double pitch) { applyTurn(model_.turnBy(yaw, pitch)); }
+
+void StudioController::turnByDrag(double dx, double dy)
+{
+    try {
+        const auto [yaw, pitch] = turnOfDrag(shownNow().plane, dx, dy);
+        turnBy(yaw, pitch);
+    } catch (const UsageError& e) {
+        emit message(QString::fromStdString(e.what()), 4000);
+    }
+}
+
+void StudioController::setCamera(const std::optional<Camera>& camera)
+{
+    try {
+        applyTurn(model_.setCamera(camera));
+    } catch (const UsageError& e) {
+        emit failed("Camera", QString::fromStdString(e.what()));
+        emit cameraChanged();
+    }
+}
+
+void StudioController::applyTurn(Change change)
+{
+    if (change == Change::None)
+        return;
+    apply(change);
+    standingGeneration_ = worker_->generation();
+    emit cameraChanged();
+}
+
+void StudioController::setDepthCue(DepthCue cue)
+{
+    try {
+        apply(model_.setDepthCue(cue));
+    } catch (const UsageError& e) {
+        emit failed("Depth cue", QString::fromStdString(e.what()));
+    }
+    emit lookChanged();
+}
+
+void StudioController::setSolid(bool solid)
+{
+    apply(model_.setSolid(solid));
+    emit lookChanged();
+}
+
+void StudioController::setLight(const LightDirection& light) { apply(model_.setLight(light)); }
 
 void StudioController::apply(Change change)
 {

@@ -110,6 +110,16 @@ public:
     // Stops the preview's count at once, its picture as it stands.
     void stopPreview();
 
+    // Seeing the figure in depth: a drag turns it by so many degrees; the
+    // camera's fields set it; none draws it flat again.
+    void turnBy(double yaw, double pitch);
+    // A drag of so many pixels turns it, its near side going with the hand.
+    void turnByDrag(double dx, double dy);
+    void setCamera(const std::optional<render::Camera>& camera);
+    void setDepthCue(render::DepthCue cue);
+    void setSolid(bool solid);
+    void setLight(const render::LightDirection& light);
+
     // Moving about.
     void setView(const std::optional<render::View>& view);
     void moveView(const std::function<render::View(const ViewOnScreen&)>& move);
@@ -168,6 +178,8 @@ signals:
     void modelChanged();
     // The look changed other than as its widget shows it.
     void lookChanged();
+    // The camera moved (a drag turned the figure, or a field was edited).
+    void cameraChanged();
     void historyChanged(bool canGoBack, bool canGoForward);
     // The model's settings were kept; the window keeps its own with them.
     void settingsWritten();
@@ -185,6 +197,9 @@ private:
 
     // What an edit costs, done: the preview colours again or counts again.
     void apply(Change change);
+    // A camera change: its pictures take the place of the last one at once,
+    // which shows the figure turned otherwise.
+    void applyTurn(Change change);
     void writeSettings();
     void placeSettled();
     render::RenderSettings previewSettings() const;

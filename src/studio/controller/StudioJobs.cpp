@@ -167,7 +167,10 @@ void StudioController::lookFor(bool anyBounded)
     request.maxDraws = anyBounded ? kRandomDraws : kSearchDraws;
     request.interest.anyBoundedDraw = anyBounded;
     request.threads = coreCount();
-    const RenderSettings base = model_.pictureSettings(framingOfSize(kSearchWidth, kSearchHeight), kSearchPoints, 1);
+    RenderSettings base = model_.pictureSettings(framingOfSize(kSearchWidth, kSearchHeight), kSearchPoints, 1);
+    // Each draw seen in depth turns about its own middle.
+    if (base.request.camera)
+        base.request.camera->pivot.reset();
     request.settingsFor = [base](const FigureChoice& choice) {
         RenderSettings s = base;
         s.request.choice = choice;
@@ -257,6 +260,8 @@ void StudioController::makeVariations(const VariationRequest& asked, QSize cell)
     RenderSettings base = model_.pictureSettings(framingOfSize(cell.width(), cell.height()), kVariationPoints, 1);
     base.request.style = Style::Density;
     base.request.fit = false;
+    if (base.request.camera)
+        base.request.camera->pivot.reset();
     const Control control;
     variationsControl_ = control;
     jobs_.post(

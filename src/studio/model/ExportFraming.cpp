@@ -32,6 +32,10 @@ RenderSettings exportSettings(const StudioModel& model, const Framing& previewFr
 {
     RenderSettings s = model.pictureSettings(exportFraming, points, supersampling);
     s.request.view = exportFrame(s.request.choice, model.settings().request.view, previewFraming, exportFraming).view;
+    // An export finds the figure's middle from its own orbits, as the command
+    // line it shows does, so that both make the same file.
+    if (s.request.camera)
+        s.request.camera->pivot.reset();
     return s;
 }
 

@@ -1,7 +1,10 @@
 #include "studio/model/StudioModel.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "render/image/UsageError.h"
+#include "render/kinds/OrbitColouring.h"
 #include "render/record/OptionValues.h"
 #include "render/record/SettingsText.h"
 
@@ -29,9 +32,12 @@ Change StudioModel::setFigure(const RenderFigure* figure)
     FigureChoice choice = chooseFigure(*figure, {});
     const bool changed = figure != settings_.request.choice.figure || choice.values != settings_.request.choice.values ||
                          settings_.request.view.has_value();
+    const bool newOrbits = figure != settings_.request.choice.figure || choice.values != settings_.request.choice.values;
     settings_.request.choice = std::move(choice);
     settings_.request.view.reset();
     settings_.look.colourRange.reset();
+    if (newOrbits)
+        newOrbit();
     takeLookOf(*figure);
     return recountIf(changed);
 }
@@ -49,6 +55,7 @@ Change StudioModel::setFigureKeepingValues(const RenderFigure* figure)
                 choice.values[k] = values[n];
     settings_.request.choice = std::move(choice);
     settings_.look.colourRange.reset();
+    newOrbit();
     // The look stays as the user left it; only what the figure cannot take goes.
     if (figure->cannot(Ability::Classic))
         settings_.request.style = Style::Density;
@@ -66,18 +73,22 @@ void StudioModel::takeLookOf(const RenderFigure& figure)
         settings_.request.style = Style::Density;
     // What a typed figure's file suggests, as quillon-render takes it where
     // no option says otherwise; a suggestion the studio cannot take is passed by.
-    for (const auto& [option, value] : figure.kindOf().suggestedOptions()) {
-        if (option == "--palette")
-            setPalette(value);
-        else if (option == "--tone")
-            setTone(value);
-        else if (option == "--colour-by")
+    // The colour first: a new colour brings its own palette, and the palette
+    // the file names is the one it is shown in.
+    const auto suggested = figure.kindOf().suggestedOptions();
+    for (const auto& [option, value] : suggested)
+        if (option == "--colour-by")
             if (const auto colour = orbitColourNamed(value)) {
                 try {
                     setColour(*colour);
                 } catch (const UsageError&) {
                 }
             }
+    for (const auto& [option, value] : suggested) {
+        if (option == "--palette")
+            setPalette(value);
+        else if (option == "--tone")
+            setTone(value);
     }
     // A figure that cannot be coloured so (the diagram has no directions) is shown by density.
     try {
@@ -97,6 +108,7 @@ Change StudioModel::setValue(size_t parameter, double value)
     values[parameter] = value;
     settings_.request.choice.randomSeed.reset();
     settings_.look.colourRange.reset();
+    newOrbit();
     return Change::Recount;
 }
 
@@ -105,6 +117,8 @@ Change StudioModel::setSeed(uint32_t seed)
     const bool changed = settings_.request.seed != seed;
     settings_.request.seed = seed;
     settings_.look.colourRange.reset();
+    if (changed)
+        newOrbit();
     return recountIf(changed);
 }
 
@@ -113,6 +127,8 @@ Change StudioModel::setDefaults()
     const std::vector<double> before = settings_.request.choice.values;
     settings_.request.choice = chooseFigure(*settings_.request.choice.figure, {});
     settings_.look.colourRange.reset();
+    if (before != settings_.request.choice.values)
+        newOrbit();
     return recountIf(before != settings_.request.choice.values);
 }
 
@@ -126,6 +142,8 @@ Change StudioModel::setRandom(uint32_t drawSeed)
     const bool changed = drawn.values != settings_.request.choice.values;
     settings_.request.choice = std::move(drawn);
     settings_.look.colourRange.reset();
+    if (changed)
+        newOrbit();
     return recountIf(changed);
 }
 
@@ -143,10 +161,14 @@ Change StudioModel::setPlace(const Place& place)
         return Change::None;
     if (place == this->place())
         return Change::None;
+    const Place before = this->place();
+    const bool newOrbits = place.figure != before.figure || place.values != before.values || place.seed != before.seed;
     settings_.request.choice = FigureChoice{.figure = place.figure, .values = place.values};
     settings_.request.seed = place.seed;
     settings_.request.view = place.view;
     settings_.look.colourRange.reset();
+    if (newOrbits)
+        newOrbit();
     return Change::Recount;
 }
 
@@ -168,6 +190,14 @@ Change StudioModel::setPicture(const RenderSettings& picture)
     settings_.look.colourRange.reset();
     // An older picture's turns are shown as it was made.
     settings_.look.turnInRange = picture.look.turnInRange;
+    // A figure seen in depth comes turned as it was, about the middle it was
+    // turned about; the studio shows no stereo pairs.
+    settings_.request.camera = picture.request.camera;
+    settings_.look.depthCue = picture.look.depthCue;
+    settings_.look.solid = picture.look.solid;
+    settings_.look.light = picture.look.light;
+    if (figure().cannot(Ability::Depth))
+        goFlat();
     return Change::Recount;
 }
 
@@ -178,6 +208,9 @@ Change StudioModel::setStyle(Style style)
         return Change::None;
     const bool changed = settings_.request.style != style;
     settings_.request.style = style;
+    // The window draws its figures flat.
+    if (style == Style::Classic)
+        goFlat();
     return recountIf(changed);
 }
 
@@ -221,6 +254,9 @@ Change StudioModel::setColour(OrbitColour colour)
     if (colour == settings_.look.colour)
         return Change::None;
     checkColourFor(settings_.request.choice, colour);
+    if (colour != OrbitColour::None && settings_.look.depthCue == DepthCue::Colour)
+        throw UsageError("the colour by depth takes the palette; colour by " + std::string(orbitColourName(colour)) +
+                         " takes it too: set the depth cue to none or fog first");
     // A palette the user left as the colour's own follows the new colour, as
     // on the command line: a dark end suits density, not a value that spans it.
     const auto ownPalette = [](OrbitColour c) {
@@ -234,6 +270,93 @@ Change StudioModel::setColour(OrbitColour colour)
     settings_.look.colourRange.reset();
     settings_.look.turnInRange = true;
     return Change::Recount;
+}
+
+void StudioModel::newOrbit()
+{
+    if (figure().cannot(Ability::Depth))
+        goFlat();
+    else if (settings_.request.camera)
+        settings_.request.camera->pivot.reset();
+}
+
+void StudioModel::goFlat()
+{
+    settings_.request.camera.reset();
+    settings_.request.stereo = Stereo::None;
+    settings_.look.depthCue = DepthCue::None;
+    settings_.look.solid = false;
+}
+
+bool StudioModel::canTurn() const { return figure().can(Ability::Depth); }
+
+Change StudioModel::setCamera(const std::optional<Camera>& camera)
+{
+    if (!camera) {
+        const bool changed = settings_.request.camera.has_value();
+        goFlat();
+        return recountIf(changed);
+    }
+    if (!canTurn())
+        return Change::None;
+    checkCamera(*camera, "camera");
+    Camera turned = *camera;
+    // The middle is the figure's, whatever camera looks at it.
+    turned.pivot = settings_.request.camera ? settings_.request.camera->pivot : std::nullopt;
+    if (turned == settings_.request.camera && settings_.request.style == Style::Density)
+        return Change::None;
+    settings_.request.camera = turned;
+    settings_.request.style = Style::Density;
+    return Change::Recount;
+}
+
+Change StudioModel::turnBy(double yaw, double pitch)
+{
+    if (!canTurn() || (yaw == 0 && pitch == 0))
+        return Change::None;
+    Camera camera = settings_.request.camera.value_or(Camera{});
+    // Yaw goes round; pitch stops at straight up and straight down, where a
+    // drag past the pole would turn the figure over.
+    camera.yaw = std::remainder(camera.yaw + yaw, 360.0);
+    camera.pitch = std::clamp(camera.pitch + pitch, -90.0, 90.0);
+    return setCamera(camera);
+}
+
+void StudioModel::findPivot() { findPivotOf(settings_); }
+
+void StudioModel::takePivot(const Place& foundFor, const Pivot& pivot)
+{
+    const Place now = place();
+    if (settings_.request.camera && !settings_.request.camera->pivot && foundFor.figure == now.figure &&
+        foundFor.values == now.values && foundFor.seed == now.seed)
+        settings_.request.camera->pivot = pivot;
+}
+
+Change StudioModel::setDepthCue(DepthCue cue)
+{
+    if (cue == settings_.look.depthCue || (cue != DepthCue::None && !settings_.request.camera))
+        return Change::None;
+    if (cue == DepthCue::Colour && settings_.look.colour != OrbitColour::None)
+        throw UsageError(std::string("the colour by depth takes the palette; colour by ") +
+                         orbitColourName(settings_.look.colour) + " takes it too: colour by density first");
+    settings_.look.depthCue = cue;
+    return Change::Retone;
+}
+
+Change StudioModel::setSolid(bool solid)
+{
+    if (solid == settings_.look.solid || (solid && !settings_.request.camera))
+        return Change::None;
+    settings_.look.solid = solid;
+    return Change::Retone;
+}
+
+Change StudioModel::setLight(const LightDirection& light)
+{
+    if (light == settings_.look.light || !std::isfinite(light.yaw) || !std::isfinite(light.pitch))
+        return Change::None;
+    settings_.look.light = light;
+    return Change::Retone;
 }
 
 View StudioModel::viewAt(const Framing& framing) const
@@ -256,8 +379,31 @@ RenderSettings StudioModel::pictureSettings(const Framing& framing, uint64_t poi
     return s;
 }
 
+void findPivotOf(RenderSettings& settings)
+{
+    if (!settings.request.camera || settings.request.camera->pivot)
+        return;
+    RenderSettings few = settings;
+    few.request.points = kPivotPoints;
+    resolveCamera(few);
+    settings.request.camera->pivot = few.request.camera->pivot;
+}
+
+DepthGrids depthGridsOf(const RenderSettings& settings)
+{
+    const bool camera = settings.request.camera.has_value();
+    return {.nearness = camera && countsNearness(settings.look), .nearest = camera && countsNearest(settings.look)};
+}
+
+bool countsHold(const DepthGrids& counted, const RenderSettings& settings)
+{
+    const DepthGrids needed = depthGridsOf(settings);
+    return (counted.nearness || !needed.nearness) && (counted.nearest || !needed.nearest);
+}
+
 RenderSettings readyForFile(RenderSettings settings)
 {
+    resolveCamera(settings);
     resolveColourRange(settings);
     return settings;
 }

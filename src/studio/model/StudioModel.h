@@ -76,6 +76,26 @@ public:
     // palette shown does not.
     Change setColour(OrbitColour colour);
 
+    // Seeing the figure in depth, for a figure that can be: a camera turns it
+    // about its middle. Only the angles and the perspective change here; the
+    // middle found for the figure (the pivot) stays until the figure, its
+    // parameters or the seed change. No camera: drawn flat, the depth looks
+    // gone with it. A camera is for density pictures: a classic one becomes one.
+    bool canTurn() const;
+    Change setCamera(const std::optional<render::Camera>& camera);
+    // A drag turns the figure by so many degrees each way; a figure without a
+    // camera gets one at 0,0 first, one that cannot be seen in depth none.
+    Change turnBy(double yaw, double pitch);
+    // Finds the camera's pivot from the figure's orbit where it has none yet,
+    // so that every picture of the figure turns about the same middle; or
+    // takes one found for the place given, while it is still the place shown.
+    void findPivot();
+    void takePivot(const Place& foundFor, const render::Pivot& pivot);
+    // The depth looks, for a figure with a camera.
+    Change setDepthCue(render::DepthCue cue);
+    Change setSolid(bool solid);
+    Change setLight(const render::LightDirection& light);
+
     // The view shown, made explicit: the window's framing at that framing
     // when there is no view of its own.
     render::View viewAt(const render::Framing& framing) const;
@@ -88,13 +108,30 @@ private:
     void takeLookOf(const render::RenderFigure& figure);
     Change recountIf(bool changed) const { return changed ? Change::Recount : Change::None; }
     Change retoneIf(bool changed) const { return changed ? Change::Retone : Change::None; }
+    // Another figure, other parameters or another seed: the camera turns
+    // about the new figure's middle, found again; a figure that cannot be
+    // seen in depth is drawn flat.
+    void newOrbit();
+    void goFlat();
 
     RenderSettings settings_;
     std::map<render::ToneCurve, render::ToneControls> toneTweaks_;  // each tone's controls as last left
 };
 
+// The points of the orbits a figure's middle is found from in the studio:
+// enough to find it well, few enough to find it in a moment.
+inline constexpr uint64_t kPivotPoints = 250'000;
+// The settings' camera gets its pivot, found from so many points, where it has none.
+void findPivotOf(RenderSettings& settings);
+
+// The depth grids counting the settings holds, and whether counts holding
+// those grids can be coloured in the settings' look without counting again.
+render::DepthGrids depthGridsOf(const RenderSettings& settings);
+bool countsHold(const render::DepthGrids& counted, const RenderSettings& settings);
+
 // The settings as a file is made of them: a colour by speed gets the range of
-// its orbit first, as quillon-render finds it, so that the file tells it.
+// its orbit first, and a camera the figure's middle, as quillon-render finds
+// them, so that the file tells them.
 RenderSettings readyForFile(RenderSettings settings);
 
 // The framing of a picture of that size: the frame 1024 wide of the same

@@ -55,6 +55,14 @@ View ViewOnScreen::centredOn(double x, double y) const
     return {u, v, view.zoom};
 }
 
+std::pair<double, double> turnOfDrag(const render::FigurePlane& plane, double dx, double dy)
+{
+    // A yaw moves the near side towards larger u, a pitch towards smaller v;
+    // the canvas may draw either the other way round.
+    const double across = plane.canvas.kx < 0 ? -1 : 1, up = plane.canvas.ky < 0 ? -1 : 1;
+    return {dx * kDegreesPerPixel * across, -dy * kDegreesPerPixel * up};
+}
+
 PlacedPicture placePicture(const ViewOnScreen& drawnAt, const ViewOnScreen& shown)
 {
     // The figure's points at the picture's corners, where the view shown puts them.

@@ -38,4 +38,11 @@ struct PlacedPicture {
 };
 PlacedPicture placePicture(const ViewOnScreen& drawnAt, const ViewOnScreen& shown);
 
+// A drag turns a figure seen in depth by this many degrees a pixel of the
+// hand's motion (across an 800-pixel preview, a little more than once round).
+inline constexpr double kDegreesPerPixel = 0.5;
+// The yaw and pitch a drag of (dx, dy) pixels turns the figure by: its near
+// side goes the way the hand goes, whichever way up its plane is drawn.
+std::pair<double, double> turnOfDrag(const render::FigurePlane& plane, double dx, double dy);
+
 }  // namespace quillon::studio

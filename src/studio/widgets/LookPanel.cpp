@@ -104,6 +104,38 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     form->addRow("Colour by", colourBy_);
     form->addRow("Background", background_);
 
+    // What depth does, for a figure seen through a camera.
+    depthCue_ = new QComboBox;
+    depthCue_->addItem("None", QVariant::fromValue(static_cast<int>(DepthCue::None)));
+    depthCue_->addItem("Fog", QVariant::fromValue(static_cast<int>(DepthCue::Fog)));
+    depthCue_->addItem("Colour by depth", QVariant::fromValue(static_cast<int>(DepthCue::Colour)));
+    depthCue_->setObjectName("depthCue");
+    depthCue_->setToolTip("Far points fade into the background, or take the palette by their depth");
+    solid_ = new QCheckBox("Solid");
+    solid_->setObjectName("solid");
+    solid_->setToolTip("Shade the figure's nearest points as a lit surface");
+    const auto lightBox = [](double low, double high, const char* name, const char* tip) {
+        auto* box = new QDoubleSpinBox;
+        box->setRange(low, high);
+        box->setDecimals(0);
+        box->setSingleStep(5);
+        box->setSuffix("°");
+        box->setKeyboardTracking(false);
+        box->setObjectName(name);
+        box->setToolTip(tip);
+        return box;
+    };
+    lightYaw_ = lightBox(-180, 180, "lightYaw", "Where the light comes from: degrees left (-) or right (+)");
+    lightYaw_->setWrapping(true);
+    lightPitch_ = lightBox(-90, 90, "lightPitch", "Where the light comes from: degrees below (-) or above (+)");
+    auto* light = new QHBoxLayout;
+    light->setContentsMargins(0, 0, 0, 0);
+    light->addWidget(lightYaw_);
+    light->addWidget(lightPitch_);
+    form->addRow("Depth cue", depthCue_);
+    form->addRow("", solid_);
+    form->addRow("Light", light);
+
     for (const ToneControlRow& row : toneControlRows()) {
         auto* spin = new QDoubleSpinBox;
         spin->setRange(row.low, row.high);
@@ -174,6 +206,19 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     });
     connect(background_, &QLineEdit::editingFinished, controller_,
             [this] { controller_->setBackground(background_->text()); });
+    connect(depthCue_, &QComboBox::currentIndexChanged, controller_, [this] {
+        if (!syncing_)
+            controller_->setDepthCue(static_cast<DepthCue>(depthCue_->currentData().toInt()));
+    });
+    connect(solid_, &QCheckBox::toggled, controller_, [this](bool on) {
+        if (!syncing_)
+            controller_->setSolid(on);
+    });
+    for (QDoubleSpinBox* box : {lightYaw_, lightPitch_})
+        connect(box, &QDoubleSpinBox::valueChanged, controller_, [this] {
+            if (!syncing_)
+                controller_->setLight({.yaw = lightYaw_->value(), .pitch = lightPitch_->value()});
+        });
     connect(budget_, &QDoubleSpinBox::valueChanged, controller_, [this] { controller_->setBudget(budget()); });
     connect(keepGoing_, &QCheckBox::toggled, controller_, &StudioController::setKeepGoing);
     connect(quality_, &QDoubleSpinBox::valueChanged, controller_, [this](double quality) {
@@ -183,6 +228,8 @@ LookPanel::LookPanel(StudioController* controller, QWidget* parent)
     connect(stop, &QPushButton::clicked, controller_, &StudioController::stopPreview);
     connect(controller_, &StudioController::modelChanged, this, &LookPanel::sync);
     connect(controller_, &StudioController::lookChanged, this, &LookPanel::sync);
+    // A first turn gives the figure a camera, and the depth looks with it.
+    connect(controller_, &StudioController::cameraChanged, this, &LookPanel::sync);
 }
 
 uint64_t LookPanel::budget() const { return static_cast<uint64_t>(budget_->value() * 1e6); }
@@ -225,6 +272,23 @@ void LookPanel::sync()
         c->setEnabled(density);
     for (QSlider* slider : controlSliders_)
         slider->setEnabled(density);
+    // The depth looks are for a figure seen through a camera; colour by depth
+    // takes the palette, which a colour by the orbit takes too.
+    const bool camera = s.request.camera.has_value();
+    depthCue_->setCurrentIndex(depthCue_->findData(static_cast<int>(s.look.depthCue)));
+    solid_->setChecked(s.look.solid);
+    lightYaw_->setValue(s.look.light.yaw);
+    lightPitch_->setValue(s.look.light.pitch);
+    depthCue_->setEnabled(camera);
+    solid_->setEnabled(camera);
+    lightYaw_->setEnabled(camera && s.look.solid);
+    lightPitch_->setEnabled(camera && s.look.solid);
+    if (auto* items = qobject_cast<QStandardItemModel*>(depthCue_->model()))
+        if (QStandardItem* byDepth = items->item(depthCue_->findData(static_cast<int>(DepthCue::Colour))))
+            byDepth->setEnabled(s.look.colour == OrbitColour::None);
+    const QString noCamera = camera ? QString() : "Turn the figure (right-drag on the preview) to see it in depth";
+    for (QWidget* w : std::initializer_list<QWidget*>{depthCue_, solid_, lightYaw_, lightPitch_})
+        w->setStatusTip(noCamera);
     syncing_ = false;
 }
 

@@ -1,5 +1,6 @@
 // The look panel: the style, palette, tone, colour by and background, the
-// tone's controls, and the preview's counting: the points it counts at least,
+// tone's controls, what depth does to a figure seen through a camera (a depth
+// cue, solid shading and its light), and the preview's counting: the points it counts at least,
 // the quality it counts on to, whether it keeps going past it, and Stop. It edits the model through the controller and follows
 // the look when it changes elsewhere.
 #pragma once
@@ -41,6 +42,10 @@ private:
     QComboBox* tone_ = nullptr;
     QComboBox* colourBy_ = nullptr;
     QLineEdit* background_ = nullptr;
+    QComboBox* depthCue_ = nullptr;
+    QCheckBox* solid_ = nullptr;
+    QDoubleSpinBox* lightYaw_ = nullptr;
+    QDoubleSpinBox* lightPitch_ = nullptr;
     std::vector<QDoubleSpinBox*> controls_;
     std::vector<QSlider*> controlSliders_;  // beside each control, across its range
     QDoubleSpinBox* budget_ = nullptr;  // millions of points

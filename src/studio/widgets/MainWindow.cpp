@@ -101,6 +101,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), controller_(std::
     });
     connect(canvas_, &PreviewCanvas::centred, c,
             [c](QPointF at) { c->moveView([&](const ViewOnScreen& s) { return s.centredOn(at.x(), at.y()); }); });
+    connect(canvas_, &PreviewCanvas::turnDragged, c, [c](QPointF by) { c->turnByDrag(by.x(), by.y()); });
+    connect(c, &StudioController::modelChanged, canvas_, [this] { canvas_->setTurnable(model().canTurn()); });
     connect(canvas_, &PreviewCanvas::windowFramingAsked, c, [c] { c->setView(std::nullopt); });
     connect(canvas_, &PreviewCanvas::fitAsked, c, &StudioController::fitView);
 

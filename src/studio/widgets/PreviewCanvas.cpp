@@ -84,25 +84,34 @@ void PreviewCanvas::resizeEvent(QResizeEvent*)
 
 void PreviewCanvas::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    const bool left = event->button() == Qt::LeftButton;
+    const bool turn = event->button() == Qt::RightButton || (left && event->modifiers() & Qt::ShiftModifier);
+    if (dragFrom_ || !(left || (turn && turnable_)))
         return;
+    turning_ = turn && turnable_;
     dragFrom_ = event->position();
-    setCursor(Qt::ClosedHandCursor);
+    setCursor(turning_ ? Qt::SizeAllCursor : Qt::ClosedHandCursor);
 }
 
 void PreviewCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     if (!dragFrom_)
         return;
-    const QPointF by = devicePoint(event->position() - *dragFrom_);
+    const QPointF moved = event->position() - *dragFrom_;
     dragFrom_ = event->position();
-    if (!by.isNull())
-        emit panned(by);
+    if (moved.isNull())
+        return;
+    // A turn follows the hand, whatever the screen's pixel ratio.
+    if (turning_)
+        emit turnDragged(moved);
+    else
+        emit panned(devicePoint(moved));
 }
 
 void PreviewCanvas::mouseReleaseEvent(QMouseEvent*)
 {
     dragFrom_.reset();
+    turning_ = false;
     setCursor(Qt::OpenHandCursor);
 }
 

@@ -2,7 +2,8 @@
 // a new view is being counted, the last picture is shown moved and scaled to
 // where the new view puts it, over the young count's picture (which shows
 // where the last one does not reach) until a picture replaces it. Mouse and
-// keys ask for new views; the window decides what they are.
+// keys ask for new views; the window decides what they are. A figure that can
+// be seen in depth is turned by a right-drag or a Shift + left-drag.
 #pragma once
 
 #include <QImage>
@@ -28,12 +29,17 @@ public:
     // A picture that does not replace the last is shown under it.
     void setFrame(const QImage& image, const ViewOnScreen& drawnAt, bool replaces = true);
     const QImage& frame() const { return frame_; }
+    // Whether the figure shown can be turned: else a Shift-drag pans, as a
+    // plain drag does, and a right-drag does nothing.
+    void setTurnable(bool turnable) { turnable_ = turnable; }
 
     QSize sizeHint() const override { return {800, 600}; }
 
 signals:
     // Positions and distances in device pixels of the picture.
     void panned(QPointF by);
+    // A turning drag, by so many logical pixels (the hand's motion).
+    void turnDragged(QPointF by);
     void zoomed(QPointF about, double factor);
     void centred(QPointF at);
     void windowFramingAsked();
@@ -58,6 +64,8 @@ private:
     QImage frame_, young_;
     std::optional<ViewOnScreen> drawnAt_, youngAt_, shown_;
     std::optional<QPointF> dragFrom_;
+    bool turning_ = false;  // the drag under way turns the figure
+    bool turnable_ = false;
 };
 
 }  // namespace quillon::studio

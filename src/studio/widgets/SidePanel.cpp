@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "studio/widgets/CameraPanel.h"
 #include "studio/widgets/FigurePanel.h"
 #include "studio/widgets/LookPanel.h"
 
@@ -22,11 +23,13 @@ SidePanel::SidePanel(StudioController* controller, QWidget* parent) : QScrollAre
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(figure_ = new FigurePanel(controller));
+    layout->addWidget(camera_ = new CameraPanel(controller));
     layout->addWidget(look_ = new LookPanel(controller));
     layout->addStretch();
     // Little margin around the panels: the width goes to their fields.
     layout->setContentsMargins(2, 2, 2, 2);
-    for (QGroupBox* box : {static_cast<QGroupBox*>(figure_), static_cast<QGroupBox*>(look_)})
+    for (QGroupBox* box : {static_cast<QGroupBox*>(figure_), static_cast<QGroupBox*>(camera_),
+                           static_cast<QGroupBox*>(look_)})
         box->layout()->setContentsMargins(4, 4, 4, 4);
     setWidget(panel);
     setWidgetResizable(true);

@@ -1,4 +1,4 @@
-// The panel beside the preview: the figure panel over the look panel, in a
+// The panel beside the preview: the figure panel over the camera and look panels, in a
 // scroll area. The wheel scrolls the panel; it turns a field only once the
 // field is chosen.
 #pragma once
@@ -7,6 +7,7 @@
 
 namespace quillon::studio {
 
+class CameraPanel;
 class FigurePanel;
 class LookPanel;
 class StudioController;
@@ -29,6 +30,7 @@ private:
     static constexpr int kFieldWidth = 70;
 
     FigurePanel* figure_ = nullptr;
+    CameraPanel* camera_ = nullptr;
     LookPanel* look_ = nullptr;
 };
 

@@ -94,8 +94,14 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, const ShownView& 
         slides_.push_back(slide);
     }
     slideBox->setEnabled(!figure.parameters.empty() && figure.can(Ability::Morph));
+    // Once around a figure seen through a camera, from the yaw it is seen at.
+    turntable_ = new QCheckBox("Turntable: the camera goes once around the figure");
+    const bool camera = model.settings().request.camera.has_value();
+    turntable_->setEnabled(camera);
+    if (!camera)
+        turntable_->setToolTip("For a figure seen through a camera: turn it first (right-drag on the preview)");
     ease_ = new QCheckBox("Start and end gently");
-    fit_ = new QCheckBox("Frame the orbit (each frame's, when parameters slide)");
+    fit_ = new QCheckBox("Frame the orbit (each frame's, when parameters slide or the camera turns)");
 
     // Named, so that tests and accessibility tools find them.
     seconds_->setObjectName("seconds");
@@ -106,6 +112,7 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, const ShownView& 
     toX_->setObjectName("toX");
     toY_->setObjectName("toY");
     toZoom_->setObjectName("toZoom");
+    turntable_->setObjectName("turntable");
     ease_->setObjectName("ease");
     fit_->setObjectName("fit");
 
@@ -118,6 +125,7 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, const ShownView& 
     f.form->addRow("Title", title_);
     f.form->addRow(flyTo_);
     f.form->addRow(slideBox);
+    f.form->addRow("", turntable_);
     f.form->addRow("", ease_);
     f.form->addRow("", fit_);
     f.finish("Export Video", "Videos (*.mp4 *.webm)", {".mp4", ".webm"});
@@ -146,7 +154,7 @@ VideoExportDialog::VideoExportDialog(const StudioModel& model, const ShownView& 
         connect(slide.from, &QDoubleSpinBox::valueChanged, this, &VideoExportDialog::update);
         connect(slide.to, &QDoubleSpinBox::valueChanged, this, &VideoExportDialog::update);
     }
-    for (QCheckBox* box : {title_, ease_, fit_})
+    for (QCheckBox* box : {title_, turntable_, ease_, fit_})
         connect(box, &QCheckBox::toggled, this, &VideoExportDialog::update);
     connect(flyTo_, &QGroupBox::toggled, this, &VideoExportDialog::update);
     update();
@@ -177,8 +185,9 @@ VideoSettings VideoExportDialog::video() const
         if (slides_[k].on->isChecked())
             v.motion.morphs.push_back(
                 {model_.figure().parameters[k].label, slides_[k].from->value(), slides_[k].to->value()});
+    v.motion.turntable = turntable_->isChecked() && model_.settings().request.camera && !v.motion.zoomTo;
     v.motion.ease = ease_->isChecked() && v.motion.moving();
-    v.motion.fitFrames = fit_->isChecked() && !v.motion.morphs.empty();
+    v.motion.fitFrames = fit_->isChecked() && (!v.motion.morphs.empty() || v.motion.turntable);
     return v;
 }
 
@@ -193,9 +202,12 @@ std::vector<std::string> VideoExportDialog::arguments() const { return arguments
 
 void VideoExportDialog::update()
 {
-    // A flight ends at a view of its own; framing to the orbit is the other way.
+    // A flight ends at a view of its own; framing to the orbit is the other
+    // way, and a turntable stays in one view.
+    const bool turning = video().motion.turntable;
     fit_->setEnabled(!flyTo_->isChecked());
-    flyTo_->setEnabled(!fit_->isChecked());
+    flyTo_->setEnabled(!fit_->isChecked() && !turning);
+    turntable_->setEnabled(model_.settings().request.camera.has_value() && !flyTo_->isChecked());
     for (const Slide& slide : slides_) {
         slide.from->setEnabled(slide.on->isChecked());
         slide.to->setEnabled(slide.on->isChecked());

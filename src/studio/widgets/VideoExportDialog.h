@@ -1,6 +1,6 @@
 // Export Video: the size, the length and rate, the points, and a video that
-// moves (a flight to another view, parameters that slide, framed to the
-// orbit); the file, and the quillon-render command that makes the same file.
+// moves (a flight to another view, parameters that slide, a turntable that
+// takes the camera once around a figure seen in depth, framed to the orbit); the file, and the quillon-render command that makes the same file.
 #pragma once
 
 #include <QDialog>
@@ -54,6 +54,7 @@ private:
         QDoubleSpinBox* to = nullptr;
     };
     std::vector<Slide> slides_;  // one a parameter
+    QCheckBox* turntable_ = nullptr;
     QCheckBox* ease_ = nullptr;
     QCheckBox* fit_ = nullptr;
 };
