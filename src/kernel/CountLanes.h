@@ -179,7 +179,8 @@ __attribute__((always_inline)) inline void addNearness(const HitGrid& grid, size
     if (grid.nearest) {
         const uint32_t kept = nearestValue(t);
         uint32_t& at = grid.nearest[pixel];
-        at = kept > at ? kept : at;
+        if (kept > at)  // rarely, once a pixel has its near points: no store
+            at = kept;
     }
 }
 

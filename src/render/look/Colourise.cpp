@@ -201,9 +201,20 @@ SolidLight solidLight(const uint32_t* nearest, size_t wide, size_t high, const D
             return own;
         return height[at(x, y)];
     };
-    constexpr int kDirections = 8;
-    constexpr long kReach[] = {2, 5, 10};
-    constexpr double kAmbient = 0.28, kSpecular = 0.45, kShininess = 40, kOcclusion = 0.7;
+    // Where the occlusion looks: eight directions, three distances each.
+    struct Look {
+        long dx, dy;
+        double reach;
+    };
+    std::vector<Look> looks;
+    for (int a = 0; a < 8; ++a) {
+        double sa, ca;
+        sinCosDegrees(a * 45.0, sa, ca);
+        for (const long reach : {2L, 5L, 10L})
+            looks.push_back({std::lround(ca * static_cast<double>(reach)), std::lround(sa * static_cast<double>(reach)),
+                             static_cast<double>(reach)});
+    }
+    constexpr double kAmbient = 0.28, kSpecular = 0.45, kOcclusion = 0.7;
     SolidLight out{std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)};
     for (long y = 0; y < h; ++y)
         for (long x = 0; x < w; ++x) {
@@ -220,21 +231,15 @@ SolidLight solidLight(const uint32_t* nearest, size_t wide, size_t high, const D
                 std::max(0.0, normal[0] * light[0] + normal[1] * light[1] + normal[2] * light[2]);
             const double facing = std::max(0.0, normal[0] * half[0] + normal[1] * half[1] + normal[2] * half[2]);
             double hidden = 0;
-            int looked = 0;
-            for (int a = 0; a < kDirections; ++a) {
-                double sa, ca;
-                sinCosDegrees(a * 45.0, sa, ca);
-                for (const long reach : kReach) {
-                    const long i = x + std::lround(ca * static_cast<double>(reach));
-                    const long j = y + std::lround(sa * static_cast<double>(reach));
-                    const double rise = heightAt(i, j, own) - own;
-                    hidden += std::clamp(rise / static_cast<double>(2 * reach), 0.0, 1.0);
-                    ++looked;
-                }
+            for (const Look& at : looks) {
+                const double rise = heightAt(x + at.dx, y + at.dy, own) - own;
+                hidden += std::clamp(rise / (2 * at.reach), 0.0, 1.0);
             }
-            const double ambient = 1 - kOcclusion * hidden / looked;
+            const double ambient = 1 - kOcclusion * hidden / static_cast<double>(looks.size());
+            // The glint's shininess: the facing to the 40th power.
+            const double f2 = facing * facing, f4 = f2 * f2, f8 = f4 * f4, f32 = f8 * f8 * f8 * f8;
             out.shade[k] = static_cast<float>(ambient * (kAmbient + (1 - kAmbient) * diffuse));
-            out.glint[k] = static_cast<float>(ambient * kSpecular * std::pow(facing, kShininess));
+            out.glint[k] = static_cast<float>(ambient * kSpecular * f32 * f8);
         }
     return out;
 }
