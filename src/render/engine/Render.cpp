@@ -21,20 +21,6 @@ ClassicRequest classicRequest(const RenderSettings& s)
             .background = s.look.background.rgb()};
 }
 
-namespace {
-
-// The camera's projection, its pivot found where the settings had none yet.
-std::optional<Projection> projectionOf(const RenderSettings& s)
-{
-    if (!s.request.camera)
-        return std::nullopt;
-    RenderSettings resolved = s;
-    resolveCamera(resolved);
-    return projectionOf(*resolved.request.camera);
-}
-
-}  // namespace
-
 CountRequest countRequest(const RenderSettings& s, std::optional<RowBand> band)
 {
     const Request& r = s.request;
@@ -53,7 +39,7 @@ CountRequest countRequest(const RenderSettings& s, std::optional<RowBand> band)
             .range = s.look.colourRange.value_or(ColourRange{}),
             .turnInRange = s.look.colour == OrbitColour::Turn && s.look.colourRange.has_value(),
             .band = band,
-            .projection = projectionOf(s),
+            .projection = r.camera ? std::optional<Projection>(projectionOf(*resolvedCamera(s))) : std::nullopt,
             .depth = {.nearness = r.camera && countsNearness(s.look), .nearest = r.camera && countsNearest(s.look)}};
 }
 
@@ -71,13 +57,11 @@ Colouring colouringOf(const RenderSettings& s)
     colouring.depthLook = {.cue = look.depthCue, .solid = look.solid, .light = look.light};
     if (look.solid) {
         // The figure's depth in counted pixels, as wide as it would be across.
-        RenderSettings resolved = s;
-        resolveCamera(resolved);
         const FigurePlane plane = planeOf(r.choice, r.framing);
         const PixelMapping mapping = pixelMapping(plane, r.framing, r.supersampling, r.view);
         const double perUnit = mapping.windowFraming ? plane.canvas.kx * mapping.grid.xFactor()
                                                      : plane.canvas.kx * mapping.view.xScale;
-        colouring.depthLook.relief = resolved.request.camera->pivot->size * std::fabs(perUnit);
+        colouring.depthLook.relief = resolvedCamera(s)->pivot->size * std::fabs(perUnit);
     }
     return colouring;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 #include "formula/CompiledFigure.h"
@@ -135,10 +136,7 @@ public:
         // The reference step only where nothing was compiled (its buffers
         // are made for each run).
         const bool depth = grid.projection != nullptr;
-        // Seen in depth, the blocks that write the depth variable too (made
-        // the first time a picture asks for them, and kept).
-        const formula::BlockFunction compiled =
-            depth ? formula::compiledBlock(*figure_, count, true) : blocks_[count - 1];
+        const formula::BlockFunction compiled = (depth ? depthBlocks() : blocks_)[count - 1];
         std::optional<formula::Stepper> stepper;
         if (!compiled)
             stepper.emplace(*figure_);
@@ -175,9 +173,22 @@ public:
     }
 
 private:
+    // Seen in depth, the blocks that write the depth variable too: made the
+    // first time a picture's counting asks for them.
+    const formula::BlockFunction* depthBlocks() const
+    {
+        std::call_once(depthMade_, [&] {
+            for (int lanes = 1; lanes <= kMaxLanes; ++lanes)
+                depthBlocks_[lanes - 1] = formula::compiledBlock(*figure_, lanes, true);
+        });
+        return depthBlocks_;
+    }
+
     std::shared_ptr<const FormulaFigure> figure_;
     std::vector<double> values_;
     formula::BlockFunction blocks_[kMaxLanes] = {};
+    mutable std::once_flag depthMade_;
+    mutable formula::BlockFunction depthBlocks_[kMaxLanes] = {};
 };
 
 // The part of the points each way a fitted view leaves out, and its margin.

@@ -97,12 +97,17 @@ void resolveFit(RenderSettings& s)
     r.view = fitView(seen, planeOf(r.choice, r.framing), r.framing);
 }
 
-void resolveCamera(RenderSettings& s)
+std::optional<Camera> resolvedCamera(const RenderSettings& s)
 {
-    Request& r = s.request;
-    if (r.camera)
-        resolvePivot(*r.camera, r.choice, r.seed, orbitLength(r.plan, 0, r.points), orbitCount(r.plan, r.points));
+    const Request& r = s.request;
+    if (!r.camera)
+        return std::nullopt;
+    Camera camera = *r.camera;
+    resolvePivot(camera, r.choice, r.seed, orbitLength(r.plan, 0, r.points), orbitCount(r.plan, r.points));
+    return camera;
 }
+
+void resolveCamera(RenderSettings& s) { s.request.camera = resolvedCamera(s); }
 
 void resolveColourRange(RenderSettings& s)
 {

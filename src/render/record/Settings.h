@@ -136,7 +136,9 @@ struct RenderSettings {
 inline bool countsNearness(const Look& look) { return look.depthCue != DepthCue::None; }
 inline bool countsNearest(const Look& look) { return look.solid; }
 
-// The camera of settings seen in depth gets its pivot, from the figure's orbit.
+// The camera of settings seen in depth with its pivot, found from the
+// figure's orbit where it has none yet; and the settings given it.
+std::optional<Camera> resolvedCamera(const RenderSettings& settings);
 void resolveCamera(RenderSettings& settings);
 
 // Settings asking to fit get the view that frames the orbit (the middle
