@@ -256,7 +256,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (only == QLatin1String("render")) {
-        quillon::bench::printRenderRows();
+        quillon::bench::printRenderRows(argc > 2 ? argv[2] : "");
         return 0;
     }
     if (!only.isEmpty())

@@ -212,15 +212,25 @@ void printStopRows()
     std::printf("render stop after told ms: %.1f (the slowest median: %s)\n", worst, each.c_str());
 }
 
-void printRenderRows()
+void printRenderRows(const std::string& only)
 {
-    printRatio<HenonMap>("henon", "Henon", 1024, 768, 200'000'000);
+    // With a name, only the rows whose name holds it (for profiling one).
+    const auto wanted = [&only](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
+    if (wanted("henon"))
+        printRatio<HenonMap>("henon", "Henon", 1024, 768, 200'000'000);
     for (const quillon::OrbitColour colour : {quillon::OrbitColour::Speed, quillon::OrbitColour::Angle})
-        printColourRatio(colour);
-    printDepthRatios();
-    printRatio<HenonMap>("henon", "Henon", 4096, 3072, 200'000'000);
-    printRatio<SierpinskiMap>("chaos game", "Sierpi", 1024, 768, 100'000'000);
-    printRatio<HopalongMap>("hopalong", "Hopalong", 1024, 768, 50'000'000);
+        if (wanted("colour"))
+            printColourRatio(colour);
+    if (wanted("lorenz"))
+        printDepthRatios();
+    if (wanted("henon"))
+        printRatio<HenonMap>("henon", "Henon", 4096, 3072, 200'000'000);
+    if (wanted("chaos game"))
+        printRatio<SierpinskiMap>("chaos game", "Sierpi", 1024, 768, 100'000'000);
+    if (wanted("hopalong"))
+        printRatio<HopalongMap>("hopalong", "Hopalong", 1024, 768, 50'000'000);
+    if (!only.empty() && !wanted("threads"))
+        return;
 
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<double> speedups;

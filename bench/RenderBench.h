@@ -3,9 +3,12 @@
 // kept and coloured again.
 #pragma once
 
+#include <string>
+
 namespace quillon::bench {
 
-void printRenderRows();
+// With `only`, the counting rows whose name holds it, and no others.
+void printRenderRows(const std::string& only = {});
 // How soon long calls stop once told.
 void printStopRows();
 // The last rows alone: a 4096x3072 counts file written, and a picture made

@@ -70,6 +70,8 @@ public:
         return true;
     }
 
+    float width() const { return width_; }
+    float height() const { return height_; }
     float xFactor() const { return xFactor_; }
     float yFactor() const { return yFactor_; }
 

@@ -13,6 +13,7 @@
 // the order they are added in).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -20,6 +21,10 @@
 #include <limits>
 #include <numbers>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/CanvasPoint.h"
 #include "app/MapFigure.h"
@@ -191,6 +196,22 @@ __attribute__((always_inline)) inline void addNearness(const HitGrid& grid, size
 // placed, its nearness counted too (in the depth grids).
 enum class Sight { Flat, Placed, Deep };
 
+// A point counted in its pixel (ix, iy) of the picture, with its colour and
+// its nearness; a point off the band goes to the spare cell.
+template <OrbitColour Mode, Sight S>
+__attribute__((always_inline)) inline void countPixel(const HitGrid& grid, uint32_t* counts, size_t stride,
+                                                      size_t first, size_t pixels, int ix, int iy,
+                                                      const PointColour& colour, double nearness)
+{
+    const size_t at = static_cast<size_t>(iy) * stride + static_cast<size_t>(ix) - first;
+    const size_t pixel = at < pixels ? at : pixels;
+    ++counts[pixel];
+    if constexpr (Mode != OrbitColour::None)
+        addColourOf<Mode>(grid, pixel, colour);
+    if constexpr (S == Sight::Deep)
+        addNearness(grid, pixel, nearness);
+}
+
 template <bool Count, OrbitColour Mode, Sight S>
 __attribute__((always_inline)) inline void countPoint(CountLane& lane, const HitGrid& grid, uint32_t* counts,
                                                       size_t stride, size_t first, size_t pixels,
@@ -202,23 +223,16 @@ __attribute__((always_inline)) inline void countPoint(CountLane& lane, const Hit
         colour = pointColourOf<Mode>(lane, grid, u, v);
     if constexpr (Count) {
         int ix, iy;
-        if (mapping.locate(u, v, ix, iy)) {
-            const size_t at = static_cast<size_t>(iy) * stride + static_cast<size_t>(ix) - first;
-            const size_t pixel = at < pixels ? at : pixels;
-            ++counts[pixel];
-            if constexpr (Mode != OrbitColour::None)
-                addColourOf<Mode>(grid, pixel, colour);
-            if constexpr (S == Sight::Deep)
-                addNearness(grid, pixel, nearness);
-        }
+        if (mapping.locate(u, v, ix, iy))
+            countPixel<Mode, S>(grid, counts, stride, first, pixels, ix, iy, colour, nearness);
     }
 }
 
-// The most lanes one thread runs side by side. Measured on a 2-core AMD EPYC
-// (Zen 5): one lane of Henon is as fast as a bare loop, two are a tenth
-// faster, three and four no faster than one: past two, the lanes' state no
-// longer fits the registers. (quillon-bench render)
-inline constexpr int kMaxLanes = 2;
+// The most lanes one thread runs side by side. Measured on a 2-core Intel
+// Xeon: four lanes of Henon, with the routine's bookkeeping lifted out of the
+// loop, run at 1.6 times a one-orbit bare loop, as fast as the same loop with
+// four orbits interleaved by hand (quillon-bench render).
+inline constexpr int kMaxLanes = 4;
 
 namespace detail {
 
@@ -289,8 +303,165 @@ __attribute__((always_inline)) inline void lanesPoint(std::array<CountLane, size
     (lanePoint<Row, Count, Mode, S>(lanes[L], grid, counts, stride, first, pixels, mapping), ...);
 }
 
+// A row whose pass is a run of points (no inner loops): after a point, the
+// next one is the advance, the step and the point again until the pass ends.
+template <const MapFigure& Row>
+inline constexpr bool kRunsOfPoints = !Row.orbits.counter && !Row.steps.counter && Row.passLength > 1;
+
+// The next point of a lane that stands after a point in the middle of a pass,
+// what the routine does there without asking where it stands: the advance,
+// the step, and the point in the figure's plane (through the camera, with its
+// nearness, for a figure seen in depth).
+template <const MapFigure& Row, Sight S>
+__attribute__((always_inline)) inline void stepOnRun(CountLane& lane, const HitGrid& grid, double& u, double& v,
+                                                     double& nearness)
+{
+    Orbit& o = lane.orbit;
+    if constexpr (Row.advance != nullptr) {
+        Row.advance(o);
+    } else {
+        o.x = o.xNew;
+        o.y = o.yNew;
+    }
+    ++o.iter;
+    if constexpr (Row.step != nullptr)
+        Row.step(o, lane.cursor.locals);
+    if constexpr (S != Sight::Flat) {
+        grid.projection->template project<S == Sight::Deep>(o.*Row.plotU, o.*Row.plotV, o.*Row.plotW, u, v,
+                                                            nearness);
+    } else {
+        u = o.*Row.plotU;
+        v = o.*Row.plotV;
+    }
+}
+
+// Where four points land, side by side in vector registers: lane by lane the
+// same arithmetic as PixelMapping::locate, so the same pixels. Bit l of the
+// answer is set where point l is on the picture.
+__attribute__((always_inline)) inline unsigned locateFour(const PixelMapping& mapping, const double* u,
+                                                          const double* v, int* ix, int* iy)
+{
+#if defined(__SSE2__)
+    const __m128d kx = _mm_set1_pd(mapping.canvas.kx), ky = _mm_set1_pd(mapping.canvas.ky);
+    const __m128d ox = _mm_set1_pd(mapping.origin.x), oy = _mm_set1_pd(mapping.origin.y);
+    // Put together in registers: loaded from memory just after the stores of
+    // their halves, they would wait for the stores to finish.
+    const __m128d x01 = _mm_add_pd(_mm_mul_pd(_mm_set_pd(u[1], u[0]), kx), ox);
+    const __m128d x23 = _mm_add_pd(_mm_mul_pd(_mm_set_pd(u[3], u[2]), kx), ox);
+    const __m128d y01 = _mm_add_pd(_mm_mul_pd(_mm_set_pd(v[1], v[0]), ky), oy);
+    const __m128d y23 = _mm_add_pd(_mm_mul_pd(_mm_set_pd(v[3], v[2]), ky), oy);
+    __m128 on;
+    __m128i cx, cy;
+    if (mapping.windowFraming) {
+        // Both coordinates must be formable as Singles (not a number fails).
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        const __m128d limit = _mm_set1_pd(kSingleLimit);
+        const __m128d formable01 = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(x01, magnitude), limit),
+                                              _mm_cmplt_pd(_mm_and_pd(y01, magnitude), limit));
+        const __m128d formable23 = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(x23, magnitude), limit),
+                                              _mm_cmplt_pd(_mm_and_pd(y23, magnitude), limit));
+        const __m128 formable =
+            _mm_shuffle_ps(_mm_castpd_ps(formable01), _mm_castpd_ps(formable23), _MM_SHUFFLE(2, 0, 2, 0));
+        const PixelGrid& g = mapping.grid;
+        const __m128 px = _mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(x01), _mm_cvtpd_ps(x23)), _mm_set1_ps(g.xFactor()));
+        const __m128 py = _mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(y01), _mm_cvtpd_ps(y23)), _mm_set1_ps(g.yFactor()));
+        const __m128 zero = _mm_setzero_ps();
+        on = _mm_and_ps(_mm_and_ps(formable, _mm_and_ps(_mm_cmpge_ps(px, zero), _mm_cmpge_ps(py, zero))),
+                        _mm_and_ps(_mm_cmplt_ps(px, _mm_set1_ps(g.width())), _mm_cmplt_ps(py, _mm_set1_ps(g.height()))));
+        cx = _mm_cvttps_epi32(px);
+        cy = _mm_cvttps_epi32(py);
+    } else {
+        const ViewGrid& g = mapping.view;
+        const __m128d xs = _mm_set1_pd(g.xScale), xo = _mm_set1_pd(g.xOffset);
+        const __m128d ys = _mm_set1_pd(g.yScale), yo = _mm_set1_pd(g.yOffset);
+        const __m128d px01 = _mm_add_pd(_mm_mul_pd(x01, xs), xo), px23 = _mm_add_pd(_mm_mul_pd(x23, xs), xo);
+        const __m128d py01 = _mm_add_pd(_mm_mul_pd(y01, ys), yo), py23 = _mm_add_pd(_mm_mul_pd(y23, ys), yo);
+        const __m128d zero = _mm_setzero_pd(), width = _mm_set1_pd(g.width), height = _mm_set1_pd(g.height);
+        const auto inside = [&](__m128d px, __m128d py) {
+            return _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(px, zero), _mm_cmpge_pd(py, zero)),
+                              _mm_and_pd(_mm_cmplt_pd(px, width), _mm_cmplt_pd(py, height)));
+        };
+        on = _mm_shuffle_ps(_mm_castpd_ps(inside(px01, py01)), _mm_castpd_ps(inside(px23, py23)),
+                            _MM_SHUFFLE(2, 0, 2, 0));
+        cx = _mm_unpacklo_epi64(_mm_cvttpd_epi32(px01), _mm_cvttpd_epi32(px23));
+        cy = _mm_unpacklo_epi64(_mm_cvttpd_epi32(py01), _mm_cvttpd_epi32(py23));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ix), cx);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(iy), cy);
+    return static_cast<unsigned>(_mm_movemask_ps(on));
+#else
+    unsigned on = 0;
+    for (int l = 0; l < 4; ++l)
+        on |= mapping.locate(u[l], v[l], ix[l], iy[l]) ? 1u << l : 0u;
+    return on;
+#endif
+}
+
+// Four lanes' next points in the middle of their passes, counted together.
+template <const MapFigure& Row, bool Count, OrbitColour Mode, Sight S>
+__attribute__((always_inline)) inline void fourRunOn(std::array<CountLane, 4>& lanes, const HitGrid& grid,
+                                                     uint32_t* counts, size_t stride, size_t first, size_t pixels,
+                                                     const PixelMapping& mapping)
+{
+    double u[4], v[4], nearness[4] = {};
+    PointColour colours[4];
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+        stepOnRun<Row, S>(lanes[l], grid, u[l], v[l], nearness[l]);
+        if constexpr (Mode != OrbitColour::None)
+            colours[l] = pointColourOf<Mode>(lanes[l], grid, u[l], v[l]);
+    }
+    if constexpr (Count) {
+        alignas(16) int ix[4], iy[4];
+        const unsigned on = locateFour(mapping, u, v, ix, iy);
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l)
+            if (on & (1u << l))
+                countPixel<Mode, S>(grid, counts, stride, first, pixels, ix[l], iy[l], colours[l], nearness[l]);
+    }
+}
+
+// The lanes' next points in the middle of their passes: four together, any
+// other number one after another.
+template <const MapFigure& Row, bool Count, OrbitColour Mode, Sight S, size_t... L>
+__attribute__((always_inline)) inline void lanesRunOn(std::array<CountLane, sizeof...(L)>& lanes,
+                                                      const HitGrid& grid, uint32_t* counts, size_t stride,
+                                                      size_t first, size_t pixels, const PixelMapping& mapping,
+                                                      std::index_sequence<L...>)
+{
+    if constexpr (sizeof...(L) == 4) {
+        fourRunOn<Row, Count, Mode, S>(lanes, grid, counts, stride, first, pixels, mapping);
+    } else {
+        const auto one = [&](CountLane& lane) {
+            double u, v, nearness = 0;
+            stepOnRun<Row, S>(lane, grid, u, v, nearness);
+            countPoint<Count, Mode, S>(lane, grid, counts, stride, first, pixels, mapping, u, v, nearness);
+        };
+        (one(lanes[L]), ...);
+    }
+}
+
+// How many points every lane can run on before one reaches the end of its
+// pass or stands anywhere but after a point (0: the routine must take the next
+// point itself).
+template <const MapFigure& Row, size_t N>
+__attribute__((always_inline)) inline uint64_t pointsOnRun(const std::array<CountLane, N>& lanes, uint64_t most)
+{
+    for (const CountLane& lane : lanes) {
+        if (lane.cursor.at != PassCursor::At::AfterPoint)
+            return 0;
+        const int left = Row.passLength - 1 - lane.orbit.iter;
+        if (left <= 0)
+            return 0;
+        most = std::min<uint64_t>(most, static_cast<uint64_t>(left));
+    }
+    return most;
+}
+
 // Flattened: everything the lanes call, the row's own statements too, is
-// compiled into the loop.
+// compiled into the loop. Where the row allows it, the lanes run whole
+// stretches of their passes with nothing but their points in the loop; the
+// routine itself takes the points at the ends of passes.
 template <const MapFigure& Row, size_t N, bool Count, OrbitColour Mode, Sight S>
 __attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, uint64_t points)
 {
@@ -303,9 +474,21 @@ __attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, ui
     uint32_t* const counts = grid.counts;
     const size_t stride = grid.stride;
     const size_t first = grid.first, pixels = grid.pixels;
-    for (uint64_t k = 0; k < points; ++k)
-        lanesPoint<Row, Count, Mode, S>(local, localGrid, counts, stride, first, pixels, mapping,
-                                     std::make_index_sequence<N>{});
+    for (uint64_t k = 0; k < points;) {
+        uint64_t run = 0;
+        if constexpr (kRunsOfPoints<Row>)
+            run = pointsOnRun<Row>(local, points - k);
+        if (run > 0) {
+            for (uint64_t j = 0; j < run; ++j)
+                lanesRunOn<Row, Count, Mode, S>(local, localGrid, counts, stride, first, pixels, mapping,
+                                               std::make_index_sequence<N>{});
+            k += run;
+        } else {
+            lanesPoint<Row, Count, Mode, S>(local, localGrid, counts, stride, first, pixels, mapping,
+                                            std::make_index_sequence<N>{});
+            ++k;
+        }
+    }
     for (size_t l = 0; l < N; ++l)
         lanes[l] = local[l];
 }
@@ -318,11 +501,14 @@ void countLanes(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t p
             runLanes<Row, 1, false, Mode, S>(lanes + l, grid, points);
         return;
     }
-    static_assert(kMaxLanes == 2, "a run for every number of lanes up to kMaxLanes");
-    if (laneCount == 2)
+    // Three lanes run as two and one: counts add up alike in any order.
+    static_assert(kMaxLanes == 4, "a run for every number of lanes up to kMaxLanes");
+    if (laneCount == 4)
+        return runLanes<Row, 4, true, Mode, S>(lanes, grid, points);
+    if (laneCount >= 2)
         runLanes<Row, 2, true, Mode, S>(lanes, grid, points);
-    else
-        runLanes<Row, 1, true, Mode, S>(lanes, grid, points);
+    if (laneCount != 2)
+        runLanes<Row, 1, true, Mode, S>(lanes + laneCount - 1, grid, points);
 }
 
 }  // namespace detail
