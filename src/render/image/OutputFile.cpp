@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +171,10 @@ bool OutputFile::makeUnnamed()
     // kernel) or the folder's, takes the named way, which tells the latter in
     // its own words.
     if (unnamedRefused.load())
+        return false;
+    // A program made undumpable keeps the programs it starts (ffmpeg) out of
+    // its /proc/<pid>/fd.
+    if (::prctl(PR_GET_DUMPABLE) != 1)
         return false;
     const int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0)
