@@ -190,10 +190,12 @@ RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& pic
     const DensityCounter counter = countPicture(resolved, control);
     RenderResult result = densityPicture(resolved, counter.grids().view(), counter.caption(), resolved.request.points);
     counts.write([&](const std::string& to) {
-        writeCountsFile(to, countsFileData(resolved, result.caption, counter.grids(), counter.width(), counter.height()));
+        writeCountsFile(to,
+                        countsFileData(resolved, result.caption, counter.grids(), counter.width(), counter.height()));
     });
     if (picture)
-        picture->write([&](const std::string& to) { writePng(to, result.image, metadataOf(resolved, result.caption)); });
+        picture->write(
+            [&](const std::string& to) { writePng(to, result.image, metadataOf(resolved, result.caption)); });
     counts.commit();
     if (picture)
         picture->commit();

@@ -78,7 +78,8 @@ const RenderFigure* readFigureFile(const std::string& path)
 
 void writeFigureFile(const std::string& path, const std::string& text)
 {
-    const std::string refused = "cannot write \"" + path + "\": the folder is missing or not writable, or the disk is full";
+    const std::string refused =
+        "cannot write \"" + path + "\": the folder is missing or not writable, or the disk is full";
     // Written whole beside the old file and then put in its place, as the
     // renderer writes its files: an old figure file is never half overwritten.
     try {
