@@ -26,14 +26,18 @@ std::string folderOf(const std::string& path)
     return folder.empty() ? "." : folder.string();
 }
 
-// A file of the bands' counts, gone from its folder from the start: nothing
-// is left behind however the program ends.
+// A file of the bands' counts, without a name in its folder: nothing is left
+// behind however the program ends. Where the filesystem cannot make a file
+// without a name, it is named for the moment between making and unlinking it.
 class ScratchFile {
 public:
     explicit ScratchFile(const std::string& folder) : folder_(folder)
     {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            return;
         std::string name = folder + "/.quillon-bands-XXXXXX";
-        fd_ = ::mkstemp(name.data());
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd_ < 0)
             fail("cannot be made");
         ::unlink(name.c_str());
@@ -114,7 +118,7 @@ RenderResult renderInBands(const RenderSettings& s, const std::string& path, con
     if (s.request.style != Style::Density || plan.bands < 1 || plan.rows < 1 ||
         static_cast<int64_t>(plan.bands) * plan.rows < s.request.framing.height)
         throw std::invalid_argument("renderInBands: a plan that does not cover the picture");
-    OutputFile file(path);
+    OutputFile file(path, OutputFile::Temporary::Unnamed);
     RenderSettings resolved = s;
     resolveColourRange(resolved);
     const int width = s.request.framing.width, height = s.request.framing.height, aa = s.request.supersampling;
@@ -135,7 +139,7 @@ RenderResult renderInBands(const RenderSettings& s, const std::string& path, con
     CountSummary summary(look.curve == ToneCurve::Equalized);
     std::optional<ScratchFile> scratch;
     if (!plan.recount)
-        scratch.emplace(folderOf(file.tempPath()));
+        scratch.emplace(folderOf(path));
     for (int band = 0; band < plan.bands && firstRow(band) < height; ++band) {
         const DensityCounter counter = count(band);
         const CountGrids& grids = counter.grids();
@@ -150,17 +154,21 @@ RenderResult renderInBands(const RenderSettings& s, const std::string& path, con
 
     // Second sweep: every band toned as the whole picture is, and written.
     const Tone tone(summary, look.curve, look.controls);
-    PngWriter writer(file.tempPath(), width, height, s.look.depth, metadataOf(s, result.caption));
-    for (int band = 0; band < plan.bands && firstRow(band) < height; ++band) {
-        const CountGrids grids = scratch ? scratch->read(countedPixels(band), s.look.colour) : count(band).takeGrids();
-        writer.write(colourise(grids.view(), width, firstRow(band + 1) - firstRow(band), aa, look, tone));
-        if (scratch) {
-            control.reached(static_cast<uint64_t>(sweep) * s.request.points +
-                            static_cast<uint64_t>(static_cast<double>(s.request.points) * firstRow(band + 1) / height));
-            control.throwIfStopped();
+    file.write([&](const std::string& to) {
+        PngWriter writer(to, width, height, s.look.depth, metadataOf(s, result.caption));
+        for (int band = 0; band < plan.bands && firstRow(band) < height; ++band) {
+            const CountGrids grids =
+                scratch ? scratch->read(countedPixels(band), s.look.colour) : count(band).takeGrids();
+            writer.write(colourise(grids.view(), width, firstRow(band + 1) - firstRow(band), aa, look, tone));
+            if (scratch) {
+                control.reached(
+                    static_cast<uint64_t>(sweep) * s.request.points +
+                    static_cast<uint64_t>(static_cast<double>(s.request.points) * firstRow(band + 1) / height));
+                control.throwIfStopped();
+            }
         }
-    }
-    writer.finish();
+        writer.finish();
+    });
     file.commit();
     return result;
 }

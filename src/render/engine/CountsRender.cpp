@@ -183,16 +183,19 @@ RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& pic
     checkKeepsCounts(s);
     RenderSettings resolved = s;
     resolveColourRange(resolved);
-    OutputFile counts(countsPath);
+    OutputFile counts(countsPath, OutputFile::Temporary::Unnamed);
     std::optional<OutputFile> picture;
     if (!picturePath.empty())
-        picture.emplace(picturePath);
+        picture.emplace(picturePath, OutputFile::Temporary::Unnamed);
     const DensityCounter counter = countPicture(resolved, control);
     RenderResult result = densityPicture(resolved, counter.grids().view(), counter.caption(), resolved.request.points);
-    writeCountsFile(counts.tempPath(),
-                    countsFileData(resolved, result.caption, counter.grids(), counter.width(), counter.height()));
+    counts.write([&](const std::string& to) {
+        writeCountsFile(to,
+                        countsFileData(resolved, result.caption, counter.grids(), counter.width(), counter.height()));
+    });
     if (picture)
-        writePng(picture->tempPath(), result.image, metadataOf(resolved, result.caption));
+        picture->write(
+            [&](const std::string& to) { writePng(to, result.image, metadataOf(resolved, result.caption)); });
     counts.commit();
     if (picture)
         picture->commit();
@@ -202,11 +205,11 @@ RenderResult renderKeepingCounts(const RenderSettings& s, const std::string& pic
 RenderResult retoneToFile(const StoredCounts& stored, const RenderSettings& s, const std::string& picturePath)
 {
     checkDepthLook(stored, s);
-    OutputFile picture(picturePath);
+    OutputFile picture(picturePath, OutputFile::Temporary::Unnamed);
     RenderResult result = densityPicture(s, viewOf(stored.data), stored.caption, s.request.points);
     RenderSettings named = s;
     named.request.countsFile = std::filesystem::path(stored.path).filename().string();
-    writePng(picture.tempPath(), result.image, metadataOf(named, stored.caption));
+    picture.write([&](const std::string& to) { writePng(to, result.image, metadataOf(named, stored.caption)); });
     picture.commit();
     return result;
 }
@@ -228,10 +231,10 @@ RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings,
     checkDepthLook(stored, settings);
     const uint64_t before = stored.settings.request.points;
     const RenderSettings s = continuedSettings(settings, more);
-    OutputFile counts(stored.path);
+    OutputFile counts(stored.path, OutputFile::Temporary::Unnamed);
     std::optional<OutputFile> picture;
     if (!picturePath.empty())
-        picture.emplace(picturePath);
+        picture.emplace(picturePath, OutputFile::Temporary::Unnamed);
 
     // The grids the file holds, whether or not the look shows them now.
     CountRequest request = countRequest(s);
@@ -242,10 +245,11 @@ RenderResult continueToFile(StoredCounts stored, const RenderSettings& settings,
     if (!counter.countTo(s.request.points, control))
         throw Stopped();
     RenderResult result = densityPicture(s, counter.grids().view(), counter.caption(), s.request.points);
-    writeCountsFile(counts.tempPath(),
-                    countsFileData(s, result.caption, counter.grids(), counter.width(), counter.height()));
+    counts.write([&](const std::string& to) {
+        writeCountsFile(to, countsFileData(s, result.caption, counter.grids(), counter.width(), counter.height()));
+    });
     if (picture)
-        writePng(picture->tempPath(), result.image, metadataOf(s, result.caption));
+        picture->write([&](const std::string& to) { writePng(to, result.image, metadataOf(s, result.caption)); });
     counts.commit();
     if (picture)
         picture->commit();

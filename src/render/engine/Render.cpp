@@ -182,9 +182,9 @@ RenderResult renderToFile(const RenderSettings& s, const std::string& path, cons
 {
     if (const auto bands = bandPlan(s, path))
         return renderInBands(s, path, *bands, control);
-    OutputFile file(path);
+    OutputFile file(path, OutputFile::Temporary::Unnamed);
     const RenderResult result = render(s, control);
-    writePng(file.tempPath(), result.image, metadataOf(s, result.caption));
+    file.write([&](const std::string& to) { writePng(to, result.image, metadataOf(s, result.caption)); });
     file.commit();
     return result;
 }

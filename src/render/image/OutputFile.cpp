@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 
 namespace quillon::render {
@@ -122,20 +127,79 @@ mode_t fileMode()
 
 std::string reason() { return std::strerror(errno); }
 
+std::atomic<bool> unnamedRefused{false};
+
+// Six letters or digits for a temporary name that linkat, unlike mkstemp,
+// cannot choose itself.
+std::string randomSuffix()
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static std::atomic<uint64_t> drawn{0};
+        uint64_t mixed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                         (drawn.fetch_add(1) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(::getpid());
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(mixed);
+            mixed = (mixed >> 8) | (mixed << 56);
+        }
+    }
+    std::string suffix;
+    for (const unsigned char byte : bytes)
+        suffix += kLetters[byte % (sizeof kLetters - 1)];
+    return suffix;
+}
+
 }  // namespace
 
-OutputFile::OutputFile(std::string finalPath) : finalPath_(std::move(finalPath))
+OutputFile::OutputFile(std::string finalPath, Temporary temporary) : finalPath_(std::move(finalPath))
 {
     const std::filesystem::path final(finalPath_);
-    const std::string folder = final.has_parent_path() ? final.parent_path().string() : ".";
     if (!final.has_filename())
         throw std::runtime_error(finalPath_ + ": names a folder, not a file");
     installHandlers();
-
     std::error_code absoluteError;
-    const auto absoluteFolder = std::filesystem::absolute(folder, absoluteError);
+    folder_ = std::filesystem::absolute(final.has_parent_path() ? final.parent_path() : ".", absoluteError).string();
+    if (temporary == Temporary::Unnamed && makeUnnamed())
+        return;
+    makeNamed();
+}
+
+bool OutputFile::makeUnnamed()
+{
+    // Any refusal, whether the system's (no O_TMPFILE on this filesystem or
+    // kernel) or the folder's, takes the named way, which tells the latter in
+    // its own words.
+    if (unnamedRefused.load())
+        return false;
+    // A program made undumpable keeps the programs it starts (ffmpeg) out of
+    // its /proc/<pid>/fd.
+    if (::prctl(PR_GET_DUMPABLE) != 1)
+        return false;
+    const int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // Writers, and the programs this one starts, open the file by this name:
+    // without /proc, or with the /proc of another pid namespace, it names
+    // nothing or another file.
+    std::string path = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    tempPath_ = std::move(path);
+    return true;
+}
+
+void OutputFile::makeNamed()
+{
+    const std::filesystem::path final(finalPath_);
+    const std::string folder = final.has_parent_path() ? final.parent_path().string() : ".";
     std::string name =
-        (absoluteFolder / ("." + final.filename().string() + ".partial-XXXXXX")).string();
+        (std::filesystem::path(folder_) / ("." + final.filename().string() + ".partial-XXXXXX")).string();
     SignalsHeld held;
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
@@ -152,15 +216,41 @@ OutputFile::OutputFile(std::string finalPath) : finalPath_(std::move(finalPath))
 
 OutputFile::~OutputFile()
 {
-    if (!committed_)
+    if (unnamed())
+        ::close(fd_);
+    else if (!committed_)
         ::unlink(tempPath_.c_str());
     releaseSlot(slot_);
+}
+
+void OutputFile::write(const std::function<void(const std::string& path)>& write) const
+{
+    try {
+        write(tempPath_);
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        const size_t n = tempPath_.size();
+        const bool namesTemp = what.compare(0, n, tempPath_) == 0 &&
+                               (what.size() == n || !std::isdigit(static_cast<unsigned char>(what[n])));
+        if (!unnamed() || typeid(e) != typeid(std::runtime_error) || !namesTemp)
+            throw;
+        throw std::runtime_error(finalPath_ + what.substr(n));
+    }
 }
 
 void OutputFile::commit()
 {
     if (committed_)
         throw std::logic_error(finalPath_ + ": committed twice");
+    if (unnamed())
+        commitUnnamed();
+    else
+        commitNamed();
+    committed_ = true;
+}
+
+void OutputFile::commitNamed()
+{
     const std::string names = tempPath_ + " to " + finalPath_;
     // Written data first, then the new name: after a crash the final name
     // holds the old file or the whole new one.
@@ -174,10 +264,54 @@ void OutputFile::commit()
     ::close(fd);
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
         throw std::runtime_error("cannot rename " + names + ": " + reason());
-    committed_ = true;
     releaseSlot(slot_);
     slot_ = -1;
 }
+
+void OutputFile::commitUnnamed()
+{
+    // The file was made readable and writable by its owner alone, so that a
+    // writer can open it again whatever the umask; it leaves with the mode any
+    // new file of the user gets. Written data first, then a name.
+    if (::fchmod(fd_, fileMode()) != 0 || ::fsync(fd_) != 0)
+        throw std::runtime_error("cannot save " + finalPath_ + ": " + reason());
+
+    // linkat never replaces a file: the whole file gets a fresh temporary name,
+    // renamed over the final one. Only now can a name be left behind, and only
+    // by a kill that cannot be handled; it then names the whole file.
+    const std::string stem =
+        (std::filesystem::path(folder_) / ("." + std::filesystem::path(finalPath_).filename().string() + ".partial-"))
+            .string();
+    std::string linked;
+    SignalsHeld held;
+    for (int attempt = 0;; ++attempt) {
+        linked = stem + randomSuffix();
+        if (::linkat(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            break;
+        const int error = errno;
+        if (error == EEXIST && attempt < 100)
+            continue;
+        // Where /proc links are refused, the descriptor itself may be linked.
+        if (error != EEXIST && ::linkat(fd_, "", AT_FDCWD, linked.c_str(), AT_EMPTY_PATH) == 0)
+            break;
+        errno = error;
+        throw std::runtime_error("cannot save " + finalPath_ + ": " + reason());
+    }
+    // Entered only once it exists, lest a signal taken by another thread
+    // unlink another program's file of the same name.
+    slot_ = claimSlot(linked);
+    if (::rename(linked.c_str(), finalPath_.c_str()) != 0) {
+        const std::string why = reason();
+        ::unlink(linked.c_str());
+        releaseSlot(slot_);
+        slot_ = -1;
+        throw std::runtime_error("cannot rename " + linked + " to " + finalPath_ + ": " + why);
+    }
+    releaseSlot(slot_);
+    slot_ = -1;
+}
+
+void OutputFile::refuseUnnamed(bool refuse) { unnamedRefused.store(refuse); }
 
 void OutputFile::removePending()
 {

@@ -23,12 +23,12 @@ namespace fs = std::filesystem;
 
 void writeText(const std::string& path, const std::string& text)
 {
-    OutputFile file(path);
+    OutputFile file(path, OutputFile::Temporary::Unnamed);
     std::ofstream out(file.tempPath(), std::ios::binary);
     out << text;
     out.close();
     if (!out)
-        throw std::runtime_error("cannot write \"" + file.tempPath() + "\"");
+        throw std::runtime_error("cannot write \"" + path + "\"");
     file.commit();
 }
 
@@ -248,8 +248,8 @@ int runVariations(const VariationsJob& job, const Control& control, JobSink& sin
         stage->control().reached(static_cast<uint64_t>(k + 1));
     }
     stage->finish();
-    OutputFile file(job.output);
-    writePng(file.tempPath(), grid, {});
+    OutputFile file(job.output, OutputFile::Temporary::Unnamed);
+    file.write([&](const std::string& to) { writePng(to, grid, {}); });
     file.commit();
     sink.note(std::to_string(count) + " variations of " + job.request.centre.figure->name + " in " + job.output +
               ", row by row (--caption with a line above draws one)");

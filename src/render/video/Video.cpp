@@ -340,7 +340,7 @@ RenderResult makeVideo(const RenderSettings& s, const VideoSettings& v, const st
     result.caption = captionOf(s.request.choice);
     result.points = s.request.points;
 
-    OutputFile file(path);
+    OutputFile file(path, OutputFile::Temporary::Unnamed);
     FfmpegPipe ffmpeg(ffmpegArguments(s, v, result.caption, file.tempPath(), isWebm(path) ? "webm" : "mp4"));
     uint64_t sent = 0;
     result.litPixels = videoFrames(

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "render/image/OutputFile.h"
 #include "render/image/UsageError.h"
 
 namespace quillon::studio {
@@ -77,13 +78,25 @@ const RenderFigure* readFigureFile(const std::string& path)
 
 void writeFigureFile(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!text.empty() && text.back() != '\n')
-        out << '\n';
-    out.close();
-    if (!out)
-        throw UsageError("cannot write \"" + path + "\": the folder is missing or not writable, or the disk is full");
+    const std::string refused =
+        "cannot write \"" + path + "\": the folder is missing or not writable, or the disk is full";
+    // Written whole beside the old file and then put in its place, as the
+    // renderer writes its files: an old figure file is never half overwritten.
+    try {
+        OutputFile file(path, OutputFile::Temporary::Unnamed);
+        std::ofstream out(file.tempPath(), std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!text.empty() && text.back() != '\n')
+            out << '\n';
+        out.close();
+        if (!out)
+            throw UsageError(refused);
+        file.commit();
+    } catch (const UsageError&) {
+        throw;
+    } catch (const std::runtime_error&) {
+        throw UsageError(refused);
+    }
 }
 
 }  // namespace quillon::studio
