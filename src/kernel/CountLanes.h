@@ -155,10 +155,13 @@ inline PointColour pointColour(CountLane& lane, const HitGrid& grid, double u, d
 }
 
 // To the nearest whole number, halves away from zero (as llround, without
-// the call), for values well within an int64.
+// the call), for values well within an int64. Without a branch: a direction's
+// parts change sign at random, and a branch on the sign would be mispredicted
+// half the time. x - 0.5 is exactly -(0.5 - x), so a negative x rounds as
+// -(0.5 - x) truncated.
 inline int64_t roundedWhole(double x)
 {
-    return x >= 0 ? static_cast<int64_t>(x + 0.5) : -static_cast<int64_t>(0.5 - x);
+    return static_cast<int64_t>(x + std::copysign(0.5, x));
 }
 
 // Adds a point's colour to the pixel's sums. The values are below 2^17, so
