@@ -23,6 +23,10 @@ uint32_t seedOption(const std::string& text, const std::string& option);
 std::optional<std::pair<double, double>> numberPair(std::string_view text);
 std::string pairText(double x, double y);
 
+// "A<separator>B": two whole numbers in digits ("3/8", "1:250"); nothing
+// for other text.
+std::optional<std::pair<uint64_t, uint64_t>> wholePair(std::string_view text, char separator);
+
 // --frame, --scale and --size together: the frame alone (default 1024x768) at
 // the scale (default 1); or the size alone, framed like a drawing area 1024
 // pixels wide of the same shape; or the frame shown at the size. Throws

@@ -400,6 +400,52 @@ void threadsFromOptions(RenderSettings& s, const GivenOptions& o)
     s.run.threads = given > 0 ? given : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// "K/N" as --shard and a counts file give it; `what` names where it was given.
+OrbitShare shardOf(const std::string& text, const std::string& what)
+{
+    const auto pair = wholePair(text, '/');
+    if (!pair)
+        throw UsageError(what + " \"" + text + "\" is not K/N, the K-th of N shares (such as 3/8)");
+    const auto [index, count] = *pair;
+    if (index < 1 || count < 1)
+        throw UsageError(what + " " + text + ": shares are numbered from 1 to N, and N is at least 1");
+    if (index > count)
+        throw UsageError(what + " " + text + ": there is no share " + std::to_string(index) + " of " +
+                         std::to_string(count));
+    if (count > kMaxShares)
+        throw UsageError(what + " " + text + ": at most " + std::to_string(kMaxShares) + " shares");
+    return {index, count};
+}
+
+std::string shardText(const OrbitShare& share)
+{
+    return std::to_string(share.index) + "/" + std::to_string(share.count);
+}
+
+void shardFromOptions(RenderSettings& s, const GivenOptions& o)
+{
+    if (o.given("--shard"))
+        s.run.shard = shardOf(o.text("--shard"), "--shard");
+}
+
+void shardFromText(RenderSettings& s, const TextValues& t)
+{
+    if (t.has("shard"))
+        s.run.shard = shardOf(t.need("shard"), "the counts file's quillon:shard");
+}
+
+void shardToText(const RenderSettings& s, TextOut& out)
+{
+    if (s.run.shard)
+        out.add("shard", shardText(*s.run.shard));
+}
+
+void shardToWords(const RenderSettings& s, Words& out)
+{
+    if (s.run.shard)
+        words(out, {"--shard", shardText(*s.run.shard)});
+}
+
 }  // namespace
 
 PictureRow figureRow()
@@ -496,6 +542,17 @@ PictureRow threadsRow()
                       "threads for density and searches (default: all cores; never changes the result)",
                       Kind::Whole}},
          .fromOptions = threadsFromOptions};
+}
+
+PictureRow shardRow()
+{
+    return {.name = "shard",
+         .group = Group::Run,
+         .options = {{"--shard", "K/N",
+                      "count only the K-th of N shares of the orbits into --save-counts, for a picture counted on "
+                      "several machines (--merge adds the shares up)"}},
+         .textOrder = 71, .fromOptions = shardFromOptions, .fromText = shardFromText, .toText = shardToText,
+         .toWords = shardToWords};
 }
 
 }  // namespace quillon::render::rows
