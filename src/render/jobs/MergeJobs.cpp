@@ -68,7 +68,7 @@ void checkSameRequest(const std::string& path, const TextChunks& text, const std
         if (key.empty() && !own.count(name))
             key = name;
     throw UsageError(path + ": made of another request than " + firstPath +
-                     (key.empty() ? std::string(" (their texts differ)") : " (their " + key + " differ)"));
+                     (key.empty() ? std::string(" (their texts differ)") : " (its " + key + " differs)"));
 }
 
 }  // namespace

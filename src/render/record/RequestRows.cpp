@@ -400,23 +400,6 @@ void threadsFromOptions(RenderSettings& s, const GivenOptions& o)
     s.run.threads = given > 0 ? given : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// "K/N" as --shard and a counts file give it; `what` names where it was given.
-OrbitShare shardOf(const std::string& text, const std::string& what)
-{
-    const auto pair = wholePair(text, '/');
-    if (!pair)
-        throw UsageError(what + " \"" + text + "\" is not K/N, the K-th of N shares (such as 3/8)");
-    const auto [index, count] = *pair;
-    if (index < 1 || count < 1)
-        throw UsageError(what + " " + text + ": shares are numbered from 1 to N, and N is at least 1");
-    if (index > count)
-        throw UsageError(what + " " + text + ": there is no share " + std::to_string(index) + " of " +
-                         std::to_string(count));
-    if (count > kMaxShares)
-        throw UsageError(what + " " + text + ": at most " + std::to_string(kMaxShares) + " shares");
-    return {index, count};
-}
-
 std::string shardText(const OrbitShare& share)
 {
     return std::to_string(share.index) + "/" + std::to_string(share.count);
@@ -425,13 +408,13 @@ std::string shardText(const OrbitShare& share)
 void shardFromOptions(RenderSettings& s, const GivenOptions& o)
 {
     if (o.given("--shard"))
-        s.run.shard = shardOf(o.text("--shard"), "--shard");
+        s.run.shard = shareOption(o.text("--shard"), "--shard");
 }
 
 void shardFromText(RenderSettings& s, const TextValues& t)
 {
     if (t.has("shard"))
-        s.run.shard = shardOf(t.need("shard"), "the counts file's quillon:shard");
+        s.run.shard = shareOption(t.need("shard"), "the counts file's quillon:shard");
 }
 
 void shardToText(const RenderSettings& s, TextOut& out)
