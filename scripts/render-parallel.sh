@@ -35,6 +35,8 @@ usage() {
     exit 2
 }
 
+source "$(dirname "$(realpath "$0")")/render-pieces.sh"
+
 jobs=
 logins=
 work=
@@ -58,15 +60,10 @@ command -v parallel > /dev/null || {
     echo "render-parallel: needs GNU parallel: install the Debian package parallel" >&2
     exit 2
 }
-# A trailing --video (the video's name is OUTPUT) is the pieces' own to give.
-request=("$@")
-if ((${#request[@]} > 0)) && [[ ${request[-1]} == --video ]]; then unset 'request[-1]'; fi
-
-case ${output,,} in
-*.mp4 | *.webm) kind=video piece=part ;;
-*.png | *.exr) kind=counts piece=share ;;
-*) echo "render-parallel: OUTPUT \"$output\" ends in none of .png, .exr, .mp4 and .webm" >&2; exit 2 ;;
-esac
+set_request "$@"
+kind=$(piece_kind "$output") || exit 2
+extension=$(piece_extension "$kind")
+if [[ $kind == video ]]; then piece=part; else piece=share; fi
 
 made_work=
 if [[ -z $work ]]; then
@@ -77,7 +74,6 @@ mkdir -p "$work"
 work=$(realpath "$work")
 
 # Each piece, named by its number: the options that make it and its file.
-if [[ $kind == video ]]; then extension=mkv; else extension=exr; fi
 if [[ -n $logins ]]; then
     # Pieces made on other hosts are made in a folder of their own there and
     # brought back here: they are named in the folder they come back to.
@@ -87,11 +83,7 @@ else
     name="$work/$piece-{}.$extension"
     options=()
 fi
-if [[ $kind == video ]]; then
-    piece_options=(--frames "{}/$pieces" --video "$name")
-else
-    piece_options=(--shard "{}/$pieces" --save-counts "$name")
-fi
+set_piece_options "$kind" "{}/$pieces" "$name"
 # Pieces share the cores: one counting thread each unless the request says.
 threads=()
 [[ " ${request[*]} " == *" -j "* || " ${request[*]} " == *" --threads"* ]] || threads=(-j 1)
@@ -106,10 +98,6 @@ options+=(--halt now,fail=1)
 
 files=()
 for ((k = 1; k <= pieces; k++)); do files+=("$work/$piece-$k.$extension"); done
-case ${output,,} in
-*.mp4 | *.webm) "$render" --merge "${files[@]}" --video "$output" ;;
-*.exr) "$render" --merge "${files[@]}" --save-counts "$output" ;;
-*) "$render" --merge "${files[@]}" -o "$output" ;;
-esac
+merge_pieces "$render" "$output" "${files[@]}"
 [[ -n $made_work ]] && rm -rf "$work"
 exit 0

@@ -26,7 +26,7 @@
 # each task takes its piece from SLURM_ARRAY_TASK_ID and SLURM_ARRAY_TASK_COUNT.
 # By hand, the same two steps are:
 #   array=$(sbatch --parsable --array=1-64 scripts/render-slurm.sh task quillon-render clifford.png -- ...)
-#   sbatch --dependency=afterok:$array --wrap "quillon-render --merge clifford.pieces/share-*.exr -o clifford.png"
+#   sbatch --dependency=afterok:$array --wrap "quillon-render --merge clifford.png.pieces/*.exr -o clifford.png"
 set -euo pipefail
 
 usage() {
@@ -34,18 +34,16 @@ usage() {
     exit 2
 }
 
-# The pieces of OUTPUT: their folder, and each one's name and options.
-pieces_folder() { echo "$1.pieces"; }
-piece_kind() {
-    case ${1,,} in
-    *.mp4 | *.webm) echo video ;;
-    *.png | *.exr) echo counts ;;
-    *) echo "render-slurm: OUTPUT \"$1\" ends in none of .png, .exr, .mp4 and .webm" >&2; exit 2 ;;
-    esac
-}
+# Under sbatch this file runs as Slurm's copy of it: the submit tells where
+# the scripts are.
+scripts=${QUILLON_SCRIPTS:-$(dirname "$(realpath "$0")")}
+source "$scripts/render-pieces.sh"
+
+# The pieces of OUTPUT are kept in a folder beside it.
 piece_file() {  # OUTPUT K
-    if [[ $(piece_kind "$1") == video ]]; then echo "$(pieces_folder "$1")/part-$2.mkv"
-    else echo "$(pieces_folder "$1")/share-$2.exr"; fi
+    local kind
+    kind=$(piece_kind "$1")
+    echo "$1.pieces/piece-$2.$(piece_extension "$kind")"
 }
 
 if [[ ${1:-} == task ]]; then
@@ -55,12 +53,8 @@ if [[ ${1:-} == task ]]; then
     shift 4
     k=${SLURM_ARRAY_TASK_ID:?render-slurm: task runs inside a Slurm job array}
     n=${SLURM_ARRAY_TASK_COUNT:?render-slurm: task runs inside a Slurm job array}
-    threads=${SLURM_CPUS_PER_TASK:-1}
-    file=$(piece_file "$output" "$k")
-    if [[ $(piece_kind "$output") == video ]]; then
-        exec "$render" "$@" -j "$threads" --frames "$k/$n" --video "$file"
-    fi
-    exec "$render" "$@" -j "$threads" --shard "$k/$n" --save-counts "$file"
+    set_piece_options "$(piece_kind "$output")" "$k/$n" "$(piece_file "$output" "$k")"
+    exec "$render" "$@" -j "${SLURM_CPUS_PER_TASK:-1}" "${piece_options[@]}"
 fi
 
 if [[ ${1:-} == merge ]]; then
@@ -68,12 +62,8 @@ if [[ ${1:-} == merge ]]; then
     render=$2 output=$3 n=$4
     files=()
     for ((k = 1; k <= n; k++)); do files+=("$(piece_file "$output" "$k")"); done
-    case ${output,,} in
-    *.mp4 | *.webm) "$render" --merge "${files[@]}" --video "$output" ;;
-    *.exr) "$render" --merge "${files[@]}" --save-counts "$output" ;;
-    *) "$render" --merge "${files[@]}" -o "$output" ;;
-    esac
-    rm -rf "$(pieces_folder "$output")"
+    merge_pieces "$render" "$output" "${files[@]}"
+    rm -rf "$output.pieces"
     exit 0
 fi
 
@@ -93,15 +83,15 @@ shift $((OPTIND - 1))
 output=$1
 shift 2
 [[ $pieces =~ ^[1-9][0-9]*$ ]] || { echo "render-slurm: -n \"$pieces\" is not a whole number above 0" >&2; exit 2; }
-piece_kind "$output" > /dev/null
+piece_kind "$output" > /dev/null || exit 2
 command -v sbatch > /dev/null || { echo "render-slurm: needs Slurm's sbatch on the PATH" >&2; exit 2; }
-# A trailing --video (the video's name is OUTPUT) is the pieces' own to give.
-request=("$@")
-if ((${#request[@]} > 0)) && [[ ${request[-1]} == --video ]]; then unset 'request[-1]'; fi
+set_request "$@"
 
-mkdir -p "$(pieces_folder "$output")"
+mkdir -p "$output.pieces"
 script=$(realpath "$0")
-array=$(sbatch --parsable --array="1-$pieces" --cpus-per-task="$cpus" "$script" task "$render" "$output" -- "${request[@]}")
+export QUILLON_SCRIPTS=$scripts
+array=$(sbatch --parsable --array="1-$pieces" --cpus-per-task="$cpus" "$script" task "$render" "$output" -- \
+    "${request[@]}")
 array=${array%%;*}
 # Wrapped, the merge is a job of one task: this file's #SBATCH lines make arrays.
 merge=$(sbatch --parsable --job-name=quillon-merge --dependency="afterok:$array" --output=quillon-merge-%j.log \

@@ -77,9 +77,11 @@ int runVideo(const VideoJob& job, const Control& control, JobSink& sink)
 {
     RenderSettings s = job.settings;
     resolveSettings(s);
+    const std::optional<VideoSettings::Part>& part = job.video.part;
     const RenderResult result =
-        staged(sink, control, s.request.choice.figure->name + " (" + styleName(s) + " video)", job.video.frames(),
-               "frames", [&](const Control& c) { return makeVideo(s, job.video, job.path, c); });
+        staged(sink, control, s.request.choice.figure->name + " (" + styleName(s) + (part ? " video part)" : " video)"),
+               part ? part->last - part->first + 1 : job.video.frames(), "frames",
+               [&](const Control& c) { return makeVideo(s, job.video, job.path, c); });
     return told(result, s, job.path, job.tell, sink);
 }
 

@@ -56,7 +56,10 @@ uint64_t movingFrames(const RenderSettings& settings, const VideoSettings& video
 // The frames of any video in order, as 8-bit RGB: a moving one's, or the
 // figure growing, frame k showing the first k + 1 shares of the points (a
 // density video's tone steady as a moving one's where motion.steadyTone
-// says so); the last frame's lit pixels.
+// says so); the last frame's lit pixels. A part (video.part) tells only its
+// own frames, each as the whole video makes it: the frames before it are
+// counted (without being toned) where a growing video needs them, and a
+// steady tone's neighbours are counted for their scales.
 // Both throw Stopped within milliseconds of being told to stop.
 uint64_t videoFrames(const RenderSettings& settings, const VideoSettings& video,
                      const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame,
