@@ -65,10 +65,10 @@ kind=$(piece_kind "$output") || exit 2
 extension=$(piece_extension "$kind")
 if [[ $kind == video ]]; then piece=part; else piece=share; fi
 
-made_work=
 if [[ -z $work ]]; then
+    # A folder of our own goes when the work ends, made or failed.
     work=$(mktemp -d "$(dirname "$output")/.render-parallel.XXXXXX")
-    made_work=yes
+    trap 'rm -rf "$work"' EXIT
 fi
 mkdir -p "$work"
 work=$(realpath "$work")
@@ -99,5 +99,3 @@ options+=(--halt now,fail=1)
 files=()
 for ((k = 1; k <= pieces; k++)); do files+=("$work/$piece-$k.$extension"); done
 merge_pieces "$render" "$output" "${files[@]}"
-[[ -n $made_work ]] && rm -rf "$work"
-exit 0
