@@ -14,6 +14,7 @@ packages=(
     libcli11-dev                   # the renderer's command line
     libopenexr-dev                 # the renderer's counts files
     ffmpeg fonts-dejavu-core       # the renderer's videos, and their titles
+    parallel                       # scripts/render-parallel.sh, and its test
     libgtest-dev libbenchmark-dev  # tests/ and bench/
     xvfb xdotool imagemagick x11-utils  # the end-to-end test
     dbus-daemon xauth              # the global-menu test: a session bus, and xvfb-run

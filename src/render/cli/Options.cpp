@@ -94,6 +94,9 @@ std::unique_ptr<CLI::App> commandLine(Arguments& a)
                    "colour, with any palette, tone and background")->type_name("FILE.exr");
     add.add_option("--continue", a.continueCounts, "count --points N more into a counts file, written back over it "
                    "(no picture unless -o)")->type_name("FILE.exr");
+    add.add_option("--merge", a.merge, "add up the counts files of a picture's shares (--shard) into its picture "
+                   "(-o) or counts (--save-counts), or join a video's parts (--frames) into it (--video)")
+        ->type_name("FILE");
     add.add_option("-o,--output", a.output, "the picture file (default: the figure's name .png)")->type_name("FILE");
     addSettings(add, a, pictureRows());
     add.add_option("--video", a.video, "the figure growing as a video file, .mp4 (H.264) or .webm (VP9); needs ffmpeg")->type_name("FILE");

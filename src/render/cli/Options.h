@@ -44,6 +44,7 @@ struct Arguments {
     std::string replay;
     // What is made.
     std::string saveCounts, retone, continueCounts;  // counts files
+    std::vector<std::string> merge;  // shares' counts files, or parts of a video
     std::string output, video;
     bool quiet = false;
     bool list = false;

@@ -169,6 +169,62 @@ std::vector<std::string> optionsOf(Group group)
     return names;
 }
 
+// The options that name a figure, each with whether it is given: a job whose
+// files name the figure refuses them.
+std::vector<std::pair<bool, std::string>> figureOptions(const Arguments& a)
+{
+    return {{!a.figure.empty(), "--figure"}, {!a.params.empty(), "--param"}, {!a.caption.empty(), "--caption"},
+            {!a.from.empty(), "--from"}, {a.line != 0, "--line"}, {a.all, "--all"}, {a.random, "--random"},
+            {!a.replay.empty(), "--replay"}};
+}
+
+// --merge: the files hold the figure, how it was counted and its look; the
+// options only name what is made of them.
+Plan mergePlanOf(const Arguments& a)
+{
+    const bool video = !a.video.empty();
+    std::vector<std::pair<bool, std::string>> fixed = figureOptions(a);
+    for (const Group group : {Group::Request, Group::Look})
+        for (const std::string& name : optionsOf(group))
+            fixed.emplace_back(a.settings.given(name), name);
+    for (const VideoRow& row : videoRows())
+        for (const OptionEntry& entry : row.options)
+            fixed.emplace_back(a.settings.given(entry.longName()), entry.longName());
+    for (const auto& [given, name] : fixed)
+        if (given)
+            throw UsageError("--merge takes the figure, how it was counted and its look from its files; " + name +
+                             " cannot change them");
+    const std::pair<bool, const char*> others[] = {
+        {a.settings.given("--shard"), "--shard"}, {!a.retone.empty(), "--retone"},
+        {!a.continueCounts.empty(), "--continue"}, {a.stats || a.json, "--stats"}, {a.interesting, "--interesting"},
+        {!a.search.empty(), "--search"}, {!a.survey.empty(), "--survey"}, {!a.variations.empty(), "--variations"}};
+    for (const auto& [given, name] : others)
+        if (given)
+            throw UsageError(std::string(name) + " and --merge do not go together");
+    const Telling tell{.caption = !a.quiet};
+    std::vector<std::string> made = {a.video, a.output, a.saveCounts};
+    for (const std::string& path : made)
+        if (!path.empty() && std::find(a.merge.begin(), a.merge.end(), path) != a.merge.end())
+            throw UsageError(path + " is one of the files --merge reads; name another file to make");
+    if (video) {
+        if (!a.output.empty() || !a.saveCounts.empty())
+            throw UsageError("--merge of a video's parts makes the video (--video FILE); leave out -o and "
+                             "--save-counts");
+        checkOutputFile(a.video);
+        return {.jobs = {JoinVideoJob{.parts = a.merge, .path = a.video, .tell = tell}}};
+    }
+    if (a.output.empty() && a.saveCounts.empty())
+        throw UsageError("--merge makes the picture of the shares (-o FILE.png), their counts (--save-counts "
+                         "FILE.exr) or both; of a video's parts, the video (--video FILE)");
+    if (!a.output.empty() && fs::path(a.output) == fs::path(a.saveCounts))
+        throw UsageError("--save-counts and -o name the same file");
+    for (const std::string& path : {a.output, a.saveCounts})
+        if (!path.empty())
+            checkOutputFile(path);
+    return {.jobs = {MergeCountsJob{
+                .shares = a.merge, .picturePath = a.output, .countsPath = a.saveCounts, .tell = tell}}};
+}
+
 // --retone and --continue: the counts file holds the figure and how it was
 // counted; the options may change the look, and --continue the points.
 Plan countsPlanOf(const Arguments& a)
@@ -177,10 +233,7 @@ Plan countsPlanOf(const Arguments& a)
     if (retone && !a.continueCounts.empty())
         throw UsageError("give one of --retone and --continue");
     const char* const option = retone ? "--retone" : "--continue";
-    std::vector<std::pair<bool, std::string>> counting = {
-        {!a.figure.empty(), "--figure"}, {!a.params.empty(), "--param"}, {!a.caption.empty(), "--caption"},
-        {!a.from.empty(), "--from"}, {a.line != 0, "--line"}, {a.all, "--all"}, {a.random, "--random"},
-        {!a.replay.empty(), "--replay"}};
+    std::vector<std::pair<bool, std::string>> counting = figureOptions(a);
     for (const std::string& name : optionsOf(Group::Request))
         if (retone || name != "--points")  // --continue's points are the ones to count on
             counting.emplace_back(a.settings.given(name), name);
@@ -205,6 +258,9 @@ Plan countsPlanOf(const Arguments& a)
     const std::string& path = retone ? a.retone : a.continueCounts;
     auto stored = std::make_shared<StoredCounts>(readStoredCounts(path));
     const RenderSettings& counted = stored->settings;
+    if (const std::optional<OrbitShare>& share = counted.run.shard)
+        throw UsageError(path + ": the counts of share " + std::to_string(share->index) + " of " +
+                         std::to_string(share->count) + " of a picture's orbits; --merge every share first");
     if (o.given("--colour-by")) {
         const std::string& asked = o.text("--colour-by");
         const auto colour = orbitColourNamed(asked);
@@ -431,6 +487,11 @@ bool videoOptionsGiven(const GivenOptions& o)
 
 Plan planOf(const Arguments& a)
 {
+    if (!a.merge.empty())
+        return mergePlanOf(a);
+    if (a.settings.given("--shard") && (a.saveCounts.empty() || !a.output.empty()))
+        throw UsageError("--shard counts one share of a picture's orbits into a counts file: give --save-counts "
+                         "FILE.exr and no picture, then --merge every share into the picture");
     if (!a.retone.empty() || !a.continueCounts.empty())
         return countsPlanOf(a);
     std::optional<RenderSettings> replayed;
@@ -464,6 +525,8 @@ Plan planOf(const Arguments& a)
     if (!a.video.empty() && !a.output.empty())
         throw UsageError("--video and --output both name the file; give one of them");
     const bool video = !a.video.empty() || (replayedVideo && a.output.empty());
+    if (!video && a.settings.given("--frames"))
+        throw UsageError("--frames makes a part of a video: give --video PART.mkv");
     if (!video && videoOptionsGiven(a.settings))
         throw UsageError("--seconds, --fps, --title, --zoom-to, --morph, --turntable and --ease are for --video");
     std::optional<VideoSettings> videoSettings;
@@ -490,6 +553,10 @@ Plan planOf(const Arguments& a)
     for (size_t k = 0; k < choices.size(); ++k) {
         const RenderSettings settings = settingsFor(a.settings, choices[k], replayed ? &*replayed : nullptr);
         const std::string path = output.empty() ? output : numbered(output, k, choices.size());
+        // A share (of a replayed text, too) is counted only into its counts file.
+        if (settings.run.shard && (!keep || !path.empty()))
+            throw UsageError("--replay " + a.replay + ": its text is of one share of a picture's orbits (quillon:shard), "
+                             "which only --save-counts keeps");
         if (video) {
             checkVideo(settings, *videoSettings, path);
             checkOutputFile(path);

@@ -226,6 +226,12 @@ public:
             for (const Segment& s : segments_)
                 orbitLength_ = std::max(orbitLength_, s.to);
         }
+        // A share counts its run of the orbits, aged as the whole count ages them.
+        if (const std::optional<OrbitShare>& share = counter.request_.share) {
+            const OrbitRange range = shareRange(*share, segments_.size());
+            segments_ = std::vector<Segment>(segments_.begin() + static_cast<std::ptrdiff_t>(range.first),
+                                             segments_.begin() + static_cast<std::ptrdiff_t>(range.end));
+        }
     }
 
     // False when cancelled or failed; a failure is thrown by the caller.
@@ -437,7 +443,7 @@ private:
     }
 
     DensityCounter& counter_;
-    const std::vector<Segment> segments_;
+    std::vector<Segment> segments_;
     const Control& control_;
     const size_t pixels_;
     std::atomic<size_t> next_{0};

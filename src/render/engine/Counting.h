@@ -123,6 +123,9 @@ struct CountRequest {
     // A figure seen in depth: the camera, and the depth grids counted.
     std::optional<Projection> projection;
     DepthGrids depth;
+    // Only this share of the orbits of each count (shareRange of the count's
+    // orbits in order): one machine's part of a picture counted on several.
+    std::optional<OrbitShare> share;
 };
 
 

@@ -140,6 +140,68 @@ StoredCounts readStoredCounts(const std::string& path)
     return stored;
 }
 
+StoredCounts readStoredHeader(const std::string& path, TextChunks& text)
+{
+    // Thrown by the header's check, to read no further.
+    struct HeaderRead {};
+    StoredCounts stored;
+    stored.path = path;
+    try {
+        readCountsFile(path, [&](const CountsFileHeader& header) {
+            checkHeader(path, header, stored);
+            text = *header.text;
+            throw HeaderRead{};
+        });
+    } catch (const HeaderRead&) {
+    } catch (const CountsFileError& e) {
+        throw UsageError(e.what());
+    }
+    return stored;
+}
+
+CountGrids addedCounts(const std::vector<std::string>& paths, OrbitColour colour, const Control& control)
+{
+    CountGrids total;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        CountGrids grids;
+        {
+            const StoredCounts stored = readStoredCounts(paths[k]);
+            grids = gridsOf(stored.data, colour);
+        }
+        if (k == 0)
+            total = std::move(grids);
+        else
+            total.add(grids);
+        control.reached(k + 1);
+        control.throwIfStopped();
+    }
+    return total;
+}
+
+RenderResult mergeToFiles(const RenderSettings& s, const std::string& caption, const std::vector<std::string>& paths,
+                          const std::string& picturePath, const std::string& countsPath, const Control& control)
+{
+    std::optional<OutputFile> counts, picture;
+    if (!countsPath.empty())
+        counts.emplace(countsPath, OutputFile::Temporary::Unnamed);
+    if (!picturePath.empty())
+        picture.emplace(picturePath, OutputFile::Temporary::Unnamed);
+    const CountGrids grids = addedCounts(paths, s.look.colour, control);
+    RenderResult result = densityPicture(s, grids.view(), caption, s.request.points);
+    if (counts)
+        counts->write([&](const std::string& to) {
+            writeCountsFile(to, countsFileData(s, caption, grids, s.request.framing.width * s.request.supersampling,
+                                               s.request.framing.height * s.request.supersampling));
+        });
+    if (picture)
+        picture->write([&](const std::string& to) { writePng(to, result.image, metadataOf(s, caption)); });
+    if (counts)
+        counts->commit();
+    if (picture)
+        picture->commit();
+    return result;
+}
+
 CountGrids gridsOf(const CountsFileData& data, OrbitColour colour)
 {
     CountGrids grids(data.counts.size(), colour, depthGridsOf(data));

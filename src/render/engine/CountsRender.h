@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/engine/Counting.h"
 #include "render/engine/Render.h"
@@ -31,6 +32,23 @@ CountsFileData countsFileData(const RenderSettings& settings, const std::string&
 // line naming the file: not ours, damaged, text that does not make sense, or
 // a grid or sums that do not fit the text (checked before the grid is read).
 StoredCounts readStoredCounts(const std::string& path);
+
+// A counts file's settings and caption, and its text as read (by key), from
+// its header alone: checked as readStoredCounts checks it, its grids unread.
+StoredCounts readStoredHeader(const std::string& path, TextChunks& text);
+
+// The counts of several files of one request added up, one file read at a
+// time, as the counter adds up its threads' counts (CountGrids::add); the
+// control is told the files added. The files' sums must be those of colour.
+CountGrids addedCounts(const std::vector<std::string>& paths, OrbitColour colour, const Control& control = {});
+
+// The picture of counts added up from shares (addedCounts) written to
+// picturePath and the counts to countsPath, each unless its path is empty,
+// as a render of the whole settings writes them. Neither is left half
+// written; the files are added only once both can be made.
+RenderResult mergeToFiles(const RenderSettings& settings, const std::string& caption,
+                          const std::vector<std::string>& paths, const std::string& picturePath,
+                          const std::string& countsPath, const Control& control = {});
 
 // The grids of stored counts, to count on from: those the colour keeps, and
 // the depth grids the file holds.

@@ -40,7 +40,8 @@ CountRequest countRequest(const RenderSettings& s, std::optional<RowBand> band)
             .turnInRange = s.look.colour == OrbitColour::Turn && s.look.colourRange.has_value(),
             .band = band,
             .projection = r.camera ? std::optional<Projection>(projectionOf(*resolvedCamera(s))) : std::nullopt,
-            .depth = {.nearness = r.camera && countsNearness(s.look), .nearest = r.camera && countsNearest(s.look)}};
+            .depth = {.nearness = r.camera && countsNearness(s.look), .nearest = r.camera && countsNearest(s.look)},
+            .share = s.run.shard};
 }
 
 Colouring colouringOf(const RenderSettings& s)

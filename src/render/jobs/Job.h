@@ -20,6 +20,7 @@
 #include "render/engine/CountsRender.h"
 #include "render/record/Settings.h"
 #include "render/record/VideoSettings.h"
+#include "render/video/VideoParts.h"
 
 namespace quillon::render {
 
@@ -70,6 +71,22 @@ struct ContinueJob {
     Telling tell;
 };
 
+// The counts files of the shares of one picture (--shard) added up: the
+// picture, the counts, or both, as one machine would have made them.
+struct MergeCountsJob {
+    std::vector<std::string> shares;
+    std::string picturePath;  // empty: no picture
+    std::string countsPath;   // empty: no counts file
+    Telling tell;
+};
+
+// The parts of one video (--frames) joined into the video.
+struct JoinVideoJob {
+    std::vector<std::string> parts;
+    std::string path;
+    Telling tell;
+};
+
 // What each figure's orbit does; its picture too when a path is given.
 struct StatsJob {
     std::vector<RenderSettings> figures;
@@ -109,8 +126,8 @@ struct VariationsJob {
     std::string output;
 };
 
-using Job = std::variant<PictureJob, VideoJob, SaveCountsJob, RetoneJob, ContinueJob, StatsJob, SearchJob, SurveyJob,
-                         VariationsJob>;
+using Job = std::variant<PictureJob, VideoJob, SaveCountsJob, RetoneJob, ContinueJob, MergeCountsJob, JoinVideoJob,
+                         StatsJob, SearchJob, SurveyJob, VariationsJob>;
 
 // A stretch of a job's work told in its own units (a picture's points, a
 // video's frames, a search's figures).
@@ -160,6 +177,18 @@ int runJob(const Job& job, const Control& control, JobSink& sink);
 std::vector<std::string> argumentsOf(const Job& job);
 // The arguments quoted for a POSIX shell where they need it, after "quillon-render".
 std::string commandLineText(const std::vector<std::string>& arguments);
+
+// The shares of a merge, checked before any is added (MergeJobs.cpp): of
+// one request, each share held once, none missing. Throws UsageError of one
+// line naming the file at fault, or the shares missing.
+struct CheckedShares {
+    RenderSettings settings;  // the whole picture's
+    std::string caption;
+    std::vector<std::string> paths;  // in the order of their shares
+};
+CheckedShares checkedShares(const std::vector<std::string>& paths);
+// The parts of a video, checked as shares are, in the order of their frames.
+std::vector<VideoPart> checkedParts(const std::vector<std::string>& paths);
 
 // The stats, interesting, search and survey jobs (OrbitJobs.cpp).
 int runStats(const StatsJob& job, const Control& control, JobSink& sink);

@@ -66,6 +66,17 @@ std::vector<std::string> argumentsOf(const Job& job)
                 append(words, settingsWords(j.settings, Group::Look));
                 if (!j.picturePath.empty())
                     append(words, {"-o", j.picturePath});
+            } else if constexpr (std::is_same_v<J, MergeCountsJob>) {
+                words.push_back("--merge");
+                append(words, j.shares);
+                if (!j.countsPath.empty())
+                    append(words, {"--save-counts", j.countsPath});
+                if (!j.picturePath.empty())
+                    append(words, {"-o", j.picturePath});
+            } else if constexpr (std::is_same_v<J, JoinVideoJob>) {
+                words.push_back("--merge");
+                append(words, j.parts);
+                append(words, {"--video", j.path});
             } else {
                 throw std::logic_error("the command line of statistics, searches and surveys is their own");
             }

@@ -27,12 +27,14 @@ private:
 int told(const RenderResult& result, const RenderSettings& s, const std::string& file, const Telling& tell,
          JobSink& sink)
 {
+    // A share of the orbits may well light nothing; the merge tells whether the picture is empty.
+    const bool share = s.run.shard.has_value();
     if (tell.randomSeed)
         sink.note("random seed " + std::to_string(*tell.randomSeed) + " (again: --random " +
                   std::to_string(*tell.randomSeed) + ")");
     if (tell.caption)
         sink.result(result.caption);
-    if (result.litPixels > 0)
+    if (result.litPixels > 0 || share)
         return kJobDone;
     sink.note("warning: nothing of " + s.request.choice.figure->name + " fell inside the frame; " + file +
               " is empty");
@@ -75,9 +77,11 @@ int runVideo(const VideoJob& job, const Control& control, JobSink& sink)
 {
     RenderSettings s = job.settings;
     resolveSettings(s);
+    const std::optional<VideoSettings::Part>& part = job.video.part;
     const RenderResult result =
-        staged(sink, control, s.request.choice.figure->name + " (" + styleName(s) + " video)", job.video.frames(),
-               "frames", [&](const Control& c) { return makeVideo(s, job.video, job.path, c); });
+        staged(sink, control, s.request.choice.figure->name + " (" + styleName(s) + (part ? " video part)" : " video)"),
+               part ? part->last - part->first + 1 : job.video.frames(), "frames",
+               [&](const Control& c) { return makeVideo(s, job.video, job.path, c); });
     return told(result, s, job.path, job.tell, sink);
 }
 
@@ -85,8 +89,16 @@ int runSaveCounts(const SaveCountsJob& job, const Control& control, JobSink& sin
 {
     RenderSettings s = job.settings;
     resolveSettings(s);
+    // A share's progress is told of about its part of the points.
+    const std::optional<OrbitShare>& share = s.run.shard;
+    const uint64_t points = share ? shareOf(share->index, s.request.points, share->count) -
+                                        shareOf(share->index - 1, s.request.points, share->count)
+                                  : s.request.points;
+    const std::string what = share ? " (density, share " + std::to_string(share->index) + " of " +
+                                         std::to_string(share->count) + ")"
+                                   : " (density)";
     const RenderResult result =
-        staged(sink, control, s.request.choice.figure->name + " (density)", s.request.points, "points",
+        staged(sink, control, s.request.choice.figure->name + what, points, "points",
                [&](const Control& c) { return renderKeepingCounts(s, job.picturePath, job.countsPath, c); });
     return told(result, s, job.picturePath.empty() ? job.countsPath : job.picturePath, job.tell, sink);
 }
@@ -108,6 +120,29 @@ int runContinue(const ContinueJob& job, const Control& control, JobSink& sink)
                    return continueToFile(std::move(*job.stored), job.settings, job.more, job.picturePath, c);
                });
     return told(result, job.settings, job.picturePath.empty() ? countsPath : job.picturePath, job.tell, sink);
+}
+
+int runMergeCounts(const MergeCountsJob& job, const Control& control, JobSink& sink)
+{
+    const CheckedShares shares = checkedShares(job.shares);
+    const RenderSettings& s = shares.settings;
+    const RenderResult result =
+        staged(sink, control, s.request.choice.figure->name + " (density, shares added)", shares.paths.size(),
+               "files", [&](const Control& c) {
+                   return mergeToFiles(s, shares.caption, shares.paths, job.picturePath, job.countsPath, c);
+               });
+    return told(result, s, job.picturePath.empty() ? job.countsPath : job.picturePath, job.tell, sink);
+}
+
+int runJoinVideo(const JoinVideoJob& job, const Control& control, JobSink& sink)
+{
+    const std::vector<VideoPart> parts = checkedParts(job.parts);
+    const RenderSettings& s = parts.front().settings;
+    const RenderResult result =
+        staged(sink, control, s.request.choice.figure->name + " (" + styleName(s) + " video, parts joined)",
+               parts.front().video.frames(), "frames",
+               [&](const Control& c) { return joinVideoParts(parts, job.path, c); });
+    return told(result, s, job.path, job.tell, sink);
 }
 
 }  // namespace
@@ -154,6 +189,10 @@ int runJob(const Job& job, const Control& control, JobSink& sink)
                 return runRetone(j, control, sink);
             else if constexpr (std::is_same_v<J, ContinueJob>)
                 return runContinue(j, control, sink);
+            else if constexpr (std::is_same_v<J, MergeCountsJob>)
+                return runMergeCounts(j, control, sink);
+            else if constexpr (std::is_same_v<J, JoinVideoJob>)
+                return runJoinVideo(j, control, sink);
             else if constexpr (std::is_same_v<J, StatsJob>)
                 return runStats(j, control, sink);
             else if constexpr (std::is_same_v<J, SearchJob>)

@@ -53,4 +53,9 @@ uint64_t shareOf(uint64_t k, uint64_t total, uint64_t count)
     return k * (total / count) + (k * (total % count) * 2 + count) / (count * 2);
 }
 
+OrbitRange shareRange(const OrbitShare& share, uint64_t orbits)
+{
+    return {shareOf(share.index - 1, orbits, share.count), shareOf(share.index, orbits, share.count)};
+}
+
 }  // namespace quillon::render

@@ -37,4 +37,19 @@ double orbitNudge(uint64_t orbit);
 // frames stay far below 2^31).
 uint64_t shareOf(uint64_t k, uint64_t total, uint64_t count);
 
+// One machine's part of a count made on several: the index-th of `count`
+// shares (from 1) of the count's orbits, each a run of them in order, as even
+// as whole orbits allow. The shares' counts add up to the whole count.
+struct OrbitShare {
+    uint64_t index = 1, count = 1;
+    bool operator==(const OrbitShare&) const = default;
+};
+inline constexpr uint64_t kMaxShares = 1'000'000;
+
+// The orbits [first, end) of `orbits` that the share counts.
+struct OrbitRange {
+    uint64_t first = 0, end = 0;
+};
+OrbitRange shareRange(const OrbitShare& share, uint64_t orbits);
+
 }  // namespace quillon::render

@@ -51,6 +51,41 @@ std::optional<std::pair<double, double>> numberPair(std::string_view text)
 
 std::string pairText(double x, double y) { return roundTripText(x) + "," + roundTripText(y); }
 
+OrbitShare shareOption(const std::string& text, const std::string& what)
+{
+    const auto pair = wholePair(text, '/');
+    if (!pair)
+        throw UsageError(what + " \"" + text + "\" is not K/N, the K-th of N shares (such as 3/8)");
+    const auto [index, count] = *pair;
+    if (index < 1 || count < 1)
+        throw UsageError(what + " " + text + ": shares are numbered from 1 to N, and N is at least 1");
+    if (index > count)
+        throw UsageError(what + " " + text + ": there is no share " + std::to_string(index) + " of " +
+                         std::to_string(count));
+    if (count > kMaxShares)
+        throw UsageError(what + " " + text + ": at most " + std::to_string(kMaxShares) + " shares");
+    return {index, count};
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> wholePair(std::string_view text, char separator)
+{
+    const auto whole = [](std::string_view digits) -> std::optional<uint64_t> {
+        if (digits.empty() || digits.size() > 15 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        uint64_t value = 0;
+        for (const char c : digits)
+            value = value * 10 + static_cast<uint64_t>(c - '0');
+        return value;
+    };
+    const size_t at = text.find(separator);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const auto a = whole(text.substr(0, at)), b = whole(text.substr(at + 1));
+    if (!a || !b)
+        return std::nullopt;
+    return std::pair{*a, *b};
+}
+
 Framing framingFor(std::optional<Size> frame, std::optional<double> scale, std::optional<Size> size)
 {
     // Sizes are checked as given, before the scale makes anything of them.

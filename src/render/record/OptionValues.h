@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "render/kinds/Framing.h"
+#include "render/kinds/OrbitPlan.h"
 
 namespace quillon::render {
 
@@ -22,6 +23,15 @@ uint32_t seedOption(const std::string& text, const std::string& option);
 // "X,Y": two numbers; nothing for other text.
 std::optional<std::pair<double, double>> numberPair(std::string_view text);
 std::string pairText(double x, double y);
+
+// "K/N", the K-th of N shares (of orbits, of frames), as `what` gives it.
+// Throws UsageError naming `what` for text of another form, 0, K above N or
+// more than kMaxShares shares.
+OrbitShare shareOption(const std::string& text, const std::string& what);
+
+// "A<separator>B": two whole numbers in digits ("3/8", "1:250"); nothing
+// for other text.
+std::optional<std::pair<uint64_t, uint64_t>> wholePair(std::string_view text, char separator);
 
 // --frame, --scale and --size together: the frame alone (default 1024x768) at
 // the scale (default 1); or the size alone, framed like a drawing area 1024

@@ -400,6 +400,35 @@ void threadsFromOptions(RenderSettings& s, const GivenOptions& o)
     s.run.threads = given > 0 ? given : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+std::string shardText(const OrbitShare& share)
+{
+    return std::to_string(share.index) + "/" + std::to_string(share.count);
+}
+
+void shardFromOptions(RenderSettings& s, const GivenOptions& o)
+{
+    if (o.given("--shard"))
+        s.run.shard = shareOption(o.text("--shard"), "--shard");
+}
+
+void shardFromText(RenderSettings& s, const TextValues& t)
+{
+    if (t.has("shard"))
+        s.run.shard = shareOption(t.need("shard"), "the counts file's quillon:shard");
+}
+
+void shardToText(const RenderSettings& s, TextOut& out)
+{
+    if (s.run.shard)
+        out.add("shard", shardText(*s.run.shard));
+}
+
+void shardToWords(const RenderSettings& s, Words& out)
+{
+    if (s.run.shard)
+        words(out, {"--shard", shardText(*s.run.shard)});
+}
+
 }  // namespace
 
 PictureRow figureRow()
@@ -496,6 +525,17 @@ PictureRow threadsRow()
                       "threads for density and searches (default: all cores; never changes the result)",
                       Kind::Whole}},
          .fromOptions = threadsFromOptions};
+}
+
+PictureRow shardRow()
+{
+    return {.name = "shard",
+         .group = Group::Run,
+         .options = {{"--shard", "K/N",
+                      "count only the K-th of N shares of the orbits into --save-counts, for a picture counted on "
+                      "several machines (--merge adds the shares up)"}},
+         .textOrder = 71, .fromOptions = shardFromOptions, .fromText = shardFromText, .toText = shardToText,
+         .toWords = shardToWords};
 }
 
 }  // namespace quillon::render::rows

@@ -30,6 +30,7 @@ PictureRow cameraRow();
 PictureRow stereoRow();
 PictureRow memoryRow();
 PictureRow threadsRow();
+PictureRow shardRow();
 
 // How it looks (LookRows.cpp).
 PictureRow toneRow();
@@ -44,5 +45,6 @@ PictureRow depthLookRow();
 VideoRow timingRow();
 VideoRow titleRow();
 VideoRow motionRow();
+VideoRow partRow();
 
 }  // namespace quillon::render::rows

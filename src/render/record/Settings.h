@@ -124,6 +124,9 @@ struct Look {
 struct RunOptions {
     int threads = 1;
     uint64_t memoryLimit = 0;  // 0: defaultMemoryLimit() (Memory.h)
+    // One machine's share of the orbits, kept in a counts file (never in a
+    // picture) so that the shares can be added up into the picture's counts.
+    std::optional<OrbitShare> shard;
 };
 
 struct RenderSettings {

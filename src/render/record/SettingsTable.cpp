@@ -82,14 +82,15 @@ std::span<const PictureRow> pictureRows()
         figureRow(),     framingRow(),    viewRow(),       cameraRow(),  stereoRow(),      styleRow(),
         pointsRow(),     seedRow(),       toneRow(),       paletteRow(), colourRow(),      controlsRow(),
         backgroundRow(), depthRow(),      depthLookRow(),
-        supersamplingRow(), planRow(),    countsFileRow(), memoryRow(),  threadsRow()};
+        supersamplingRow(), planRow(),    countsFileRow(), memoryRow(),  threadsRow(),
+        shardRow()};
     return table;
 }
 
 std::span<const VideoRow> videoRows()
 {
     using namespace rows;
-    static const std::vector<VideoRow> table = {timingRow(), titleRow(), motionRow()};
+    static const std::vector<VideoRow> table = {timingRow(), titleRow(), motionRow(), partRow()};
     return table;
 }
 

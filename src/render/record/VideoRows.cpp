@@ -1,5 +1,6 @@
 // The rows of a video: its length and rate, its title, its motion.
 #include "render/image/UsageError.h"
+#include "render/record/OptionValues.h"
 #include "render/record/Rows.h"
 
 namespace quillon::render::rows {
@@ -110,6 +111,57 @@ void motionToWords(const VideoSettings& v, Words& out)
         words(out, {"--fit"});
 }
 
+VideoSettings::Part partOf(const std::string& text, const std::string& what)
+{
+    const auto pair = wholePair(text, ':');
+    if (!pair)
+        throw UsageError(what + " \"" + text + "\" is not FROM:TO, the video's frames FROM to TO (the first is 1), "
+                         "nor K/N, the K-th of N runs of them");
+    return {pair->first, pair->second};
+}
+
+void partFromOptions(VideoSettings& v, const GivenOptions& o)
+{
+    if (!o.given("--frames"))
+        return;
+    const std::string& text = o.text("--frames");
+    if (text.find('/') == std::string::npos) {
+        v.part = partOf(text, "--frames");
+        return;
+    }
+    // The K-th of N runs of the frames, as even as whole frames allow.
+    const OrbitShare share = shareOption(text, "--frames");
+    const uint64_t frames = v.frames();
+    v.part = VideoSettings::Part{shareOf(share.index - 1, frames, share.count) + 1,
+                                 shareOf(share.index, frames, share.count)};
+    if (v.part->first > v.part->last)
+        throw UsageError("--frames " + text + ": the video's " + std::to_string(frames) + " frames make fewer than " +
+                         std::to_string(share.count) + " parts");
+}
+
+void partFromText(VideoSettings& v, const TextValues& t)
+{
+    if (t.has("frames"))
+        v.part = partOf(t.need("frames"), "the video's quillon:frames");
+}
+
+std::string partText(const VideoSettings::Part& part)
+{
+    return std::to_string(part.first) + ":" + std::to_string(part.last);
+}
+
+void partToText(const VideoSettings& v, TextOut& out)
+{
+    if (v.part)
+        out.add("frames", partText(*v.part));
+}
+
+void partToWords(const VideoSettings& v, Words& out)
+{
+    if (v.part)
+        words(out, {"--frames", partText(*v.part)});
+}
+
 }  // namespace
 
 VideoRow timingRow()
@@ -146,6 +198,17 @@ VideoRow motionRow()
                       Kind::Flag},
                      {"--ease", "", "a moving video starts and ends gently", Kind::Flag}},
          .fromOptions = motionFromOptions, .toWords = motionToWords};
+}
+
+VideoRow partRow()
+{
+    return {.name = "frames",
+         .group = Group::Video,
+         .options = {{"--frames", "FROM:TO|K/N",
+                      "only the video's frames FROM to TO (the first is 1), or the K-th of N runs of them (K/N), "
+                      "kept without loss in a .mkv part; --merge joins the parts into the video"}},
+         .textOrder = 3, .fromOptions = partFromOptions, .fromText = partFromText, .toText = partToText,
+         .toWords = partToWords};
 }
 
 }  // namespace quillon::render::rows

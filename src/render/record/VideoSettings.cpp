@@ -31,6 +31,9 @@ void checkTiming(const VideoSettings& v)
     if (v.frames() == 0)
         throw SettingError("seconds", roundTripText(v.seconds) + " at " + roundTripText(v.fps) +
                                           " frames a second is not one frame");
+    if (v.part && (v.part->first < 1 || v.part->first > v.part->last || v.part->last > v.frames()))
+        throw SettingError("frames", std::to_string(v.part->first) + ":" + std::to_string(v.part->last) +
+                                         " is not a run of the video's frames 1 to " + std::to_string(v.frames()));
 }
 
 View zoomToFrom(const std::string& text)

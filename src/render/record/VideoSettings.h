@@ -42,13 +42,22 @@ struct VideoSettings {
     // A video that moves: every frame a whole picture of its own view and
     // parameters, where a growing video shows one picture building up.
     Motion motion;
+    // A part of the video made on one machine of several: its frames, from
+    // the first to the last (counted from 1), kept without loss to be joined
+    // into the video. None: the whole video.
+    struct Part {
+        uint64_t first = 1, last = 1;
+        bool operator==(const Part&) const = default;
+    };
+    std::optional<Part> part;
 
     // round(seconds * fps)
     uint64_t frames() const;
 };
 
 // A video's length and rate: above 0, at most a day and 240 frames a second,
-// and at least one frame. Throws SettingError ("seconds", "fps").
+// and at least one frame; a part's frames within the video's. Throws
+// SettingError ("seconds", "fps", "frames").
 void checkTiming(const VideoSettings& video);
 
 // "X,Y,ZOOM" and "LABEL=FROM:TO" as the options and the video's text write

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 
 extern char** environ;
@@ -260,6 +261,57 @@ std::string videoComment(const std::string& path)
     if (!succeeded(status))
         throw std::runtime_error("ffprobe: " + (said.empty() ? statusText(status) : said.substr(3)));
     return text;
+}
+
+uint64_t decodeFrames(const std::string& path, size_t frameBytes,
+                      const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame)
+{
+    const int messages = messageFile("ffmpeg");
+    PipedChild child;
+    try {
+        child = spawnPiped("ffmpeg",
+                           {"-hide_banner", "-nostats", "-loglevel", "error", "-i", "file:" + path, "-map", "0:v:0",
+                            "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                           false, messages);
+    } catch (...) {
+        ::close(messages);
+        throw;
+    }
+    std::vector<uint8_t> frame(frameBytes);
+    size_t filled = 0;
+    uint64_t frames = 0;
+    std::exception_ptr failure;
+    for (;;) {
+        const ssize_t got = ::read(child.ours, frame.data() + filled, frame.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<size_t>(got);
+        if (filled < frame.size())
+            continue;
+        filled = 0;
+        ++frames;
+        try {
+            onFrame(frame);
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    ::close(child.ours);
+    if (failure)
+        ::kill(child.pid, SIGTERM);
+    const int status = waitFor(child.pid);
+    const std::string said = lastLinesOf(messages, kLinesTold);
+    ::close(messages);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!succeeded(status))
+        throw std::runtime_error("ffmpeg failed to decode " + path + " (" + statusText(status) + ")" + said);
+    if (filled != 0)
+        throw std::runtime_error("ffmpeg decoded " + path + " into part of a frame: not frames of this size");
+    return frames;
 }
 
 }  // namespace quillon::render

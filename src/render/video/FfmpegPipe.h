@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,12 @@ private:
 // it. Throws std::runtime_error with ffprobe's message when ffprobe cannot read
 // the file as a video.
 std::string videoComment(const std::string& path);
+
+// Decodes the video at path with ffmpeg into frames of 8-bit RGB of
+// frameBytes each, told in order, every frame as it is stored (none dropped
+// or repeated); returns how many. Throws std::runtime_error with ffmpeg's
+// last lines when it fails, and when the frames end part way through one.
+uint64_t decodeFrames(const std::string& path, size_t frameBytes,
+                      const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame);
 
 }  // namespace quillon::render

@@ -75,12 +75,22 @@ void toRgb(const ClassicPicture& picture, std::vector<uint8_t>& rgb)
 
 namespace {
 
+// The frames a video sends, [first, end) counted from 0: all, or a part's.
+struct FrameRun {
+    uint64_t first = 0, end = 0;
+};
+
+FrameRun sentFrames(const VideoSettings& v)
+{
+    return v.part ? FrameRun{v.part->first - 1, v.part->last} : FrameRun{0, v.frames()};
+}
+
 // Density frames toned on a scale smoothed over the frames around each, so
 // that the brightness changes only as the figure does: the largest count and
 // the hits a pixel has on average, each smoothed as smoothedAt says (the first
 // and last frames keep their own). The frames
 // ahead are counted before a frame is toned. The lit pixels of the last frame.
-uint64_t steadyFrames(const RenderSettings& s, uint64_t frames, uint64_t radius,
+uint64_t steadyFrames(const RenderSettings& s, uint64_t frames, uint64_t radius, FrameRun sent,
                       const std::function<CountGrids(uint64_t frame)>& countFrame,
                       const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame)
 {
@@ -88,25 +98,31 @@ uint64_t steadyFrames(const RenderSettings& s, uint64_t frames, uint64_t radius,
     Colouring look = colouringOf(s);
     look.depth = 8;
     std::deque<CountGrids> ahead;
-    std::vector<double> largest, perPixel;
-    uint64_t next = 0, lit = 0;
-    for (uint64_t k = 0; k < frames; ++k) {
+    // Every frame's scale by its number; only those the sent frames are
+    // smoothed over are counted.
+    std::vector<double> largest(frames), perPixel(frames);
+    const uint64_t from = sent.first > radius ? sent.first - radius : 0;
+    uint64_t next = from, lit = 0;
+    for (uint64_t k = from; k < sent.end; ++k) {
         for (; next < frames && next <= k + radius; ++next) {
             ahead.push_back(countFrame(next));
             const ToneScale scale = toneScaleOf(ahead.back().counts.data(), ahead.back().counts.size());
-            largest.push_back(scale.largest);
-            perPixel.push_back(scale.perPixel);
+            largest[next] = scale.largest;
+            perPixel[next] = scale.perPixel;
         }
-        const size_t r = std::min<size_t>({radius, k, frames - 1 - k});
-        look.scale.reset();
-        if (r > 0)
-            look.scale = ToneScale{smoothedAt(largest, k, r), smoothedAt(perPixel, k, r)};
-        const CountGrids& grids = ahead.front();
-        const Image image = colourise(grids.view(), s.request.framing.width, s.request.framing.height, s.request.supersampling, look);
-        std::copy(image.samples.begin(), image.samples.end(), rgb.begin());
-        onFrame(rgb);
-        lit = static_cast<uint64_t>(
-            std::count_if(grids.counts.begin(), grids.counts.end(), [](uint32_t c) { return c != 0; }));
+        if (k >= sent.first) {
+            const size_t r = std::min<size_t>({radius, k, frames - 1 - k});
+            look.scale.reset();
+            if (r > 0)
+                look.scale = ToneScale{smoothedAt(largest, k, r), smoothedAt(perPixel, k, r)};
+            const CountGrids& grids = ahead.front();
+            const Image image = colourise(grids.view(), s.request.framing.width, s.request.framing.height,
+                                          s.request.supersampling, look);
+            std::copy(image.samples.begin(), image.samples.end(), rgb.begin());
+            onFrame(rgb);
+            lit = static_cast<uint64_t>(
+                std::count_if(grids.counts.begin(), grids.counts.end(), [](uint32_t c) { return c != 0; }));
+        }
         ahead.pop_front();
     }
     return lit;
@@ -125,12 +141,13 @@ uint64_t movingFrames(const RenderSettings& s, const VideoSettings& v,
     const Control counting = control.quiet();
     const uint64_t frames = v.frames();
     const uint64_t radius = smoothingRadius(v);
+    const FrameRun sent = sentFrames(v);
     const std::vector<View> fitted =
         v.motion.fitFrames ? fittedViews(s, v.motion, frames, radius) : std::vector<View>{};
     if (s.request.style == Style::Classic) {
         std::vector<uint8_t> rgb(static_cast<size_t>(s.request.framing.width) * s.request.framing.height * 3);
         uint64_t lit = 0;
-        for (uint64_t k = 0; k < frames; ++k) {
+        for (uint64_t k = sent.first; k < sent.end; ++k) {
             const ClassicRequest request = classicRequest(frameSettings(s, v.motion, k, frames, fitted));
             const ClassicPicture picture = drawClassic(request, counting);
             toRgb(picture, rgb);
@@ -144,7 +161,7 @@ uint64_t movingFrames(const RenderSettings& s, const VideoSettings& v,
     RenderSettings first = frameSettings(s, v.motion, 0, frames, fitted);
     resolveColourRange(first);
     return steadyFrames(
-        s, frames, radius,
+        s, frames, radius, sent,
         [&](uint64_t k) {
             RenderSettings f = frameSettings(s, v.motion, k, frames, fitted);
             f.look.colourRange = first.look.colourRange;
@@ -159,7 +176,10 @@ uint64_t movingFrames(const RenderSettings& s, const VideoSettings& v,
 void checkVideo(const RenderSettings& s, const VideoSettings& v, const std::string& path)
 {
     const std::string extension = lowerExtension(path);
-    if (extension != ".mp4" && extension != ".webm")
+    if (v.part && extension != ".mkv")
+        throw SettingError("video", "\"" + path + "\": a part of a video (--frames) is a Matroska file, its name "
+                                    "ending in .mkv");
+    if (!v.part && extension != ".mp4" && extension != ".webm")
         throw SettingError("video", "\"" + path + "\": a video's name ends in .mp4 (H.264) or .webm (VP9)");
     checkTiming(v);
     const int w = s.request.framing.width, h = s.request.framing.height;
@@ -247,15 +267,23 @@ std::vector<std::string> ffmpegArguments(const RenderSettings& s, const VideoSet
     std::vector<std::string> arguments = {
         "-hide_banner", "-nostats", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", sizeText(w, h), "-r", roundTripText(v.fps), "-i", "-",
+    };
+    const std::vector<std::string> colour = {
         "-vf", filters,
         "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
     };
+    // A part keeps the frames as they came, without loss (FFV1 of planar
+    // RGB), to be encoded once the parts are joined: no title, no colour change.
     const std::vector<std::string> codec =
-        format == "webm"
+        v.part ? std::vector<std::string>{"-c:v", "ffv1", "-level", "3", "-g", "1", "-pix_fmt", "gbrp",
+                                          "-threads", kEncoderThreads}
+        : format == "webm"
             ? std::vector<std::string>{"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-deadline", "good",
                                        "-cpu-used", "4", "-row-mt", "1", "-threads", kEncoderThreads}
             : std::vector<std::string>{"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-threads",
                                        kEncoderThreads, "-movflags", "+faststart"};
+    if (!v.part)
+        arguments.insert(arguments.end(), colour.begin(), colour.end());
     arguments.insert(arguments.end(), codec.begin(), codec.end());
     // No version or clock in the file: the same settings give the same bytes.
     const std::vector<std::string> rest = {
@@ -273,6 +301,7 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
 {
     const Control counting = control.quiet();
     const uint64_t frames = v.frames();
+    const FrameRun sent = sentFrames(v);
     const bool classic = s.request.style == Style::Classic;
     std::vector<uint8_t> rgb(static_cast<size_t>(s.request.framing.width) * s.request.framing.height * 3);
     const auto send = [&] { onFrame(rgb); };
@@ -282,9 +311,13 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
     } else if (classic) {
         ClassicRequest request = classicRequest(s);
         request.frames = frames;
+        uint64_t shown = 0;
         request.onFrame = [&](const ClassicPicture& picture) {
-            toRgb(picture, rgb);
-            send();
+            if (shown >= sent.first && shown < sent.end) {
+                toRgb(picture, rgb);
+                send();
+            }
+            ++shown;
         };
         const ClassicPicture last = drawClassic(request, counting);
         lit = static_cast<uint64_t>(std::count_if(
@@ -296,16 +329,21 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
         RenderSettings resolved = s;
         resolveColourRange(resolved);
         DensityCounter counter(countRequest(resolved));
+        // A part's first frame counts the frames before it at once.
+        uint64_t counted = 0;
         const auto countOn = [&](uint64_t k) {
-            const bool whole = s.request.plan == kFixedPlan
-                                   ? counter.countFixedPlan(s.request.points, frames, k, counting)
-                                   : counter.countTo(shareOf(k + 1, s.request.points, frames), counting);
+            bool whole = true;
+            if (s.request.plan == kFixedPlan)
+                for (; whole && counted <= k; ++counted)
+                    whole = counter.countFixedPlan(s.request.points, frames, counted, counting);
+            else
+                whole = counter.countTo(shareOf(k + 1, s.request.points, frames), counting);
             if (!whole)
                 throw Stopped();
         };
         if (v.motion.steadyTone) {
             // The frames ahead are kept as they stand while the counting goes on.
-            lit = steadyFrames(s, frames, smoothingRadius(v),
+            lit = steadyFrames(s, frames, smoothingRadius(v), sent,
                                [&](uint64_t k) {
                                    countOn(k);
                                    CountGrids frame(counter.grids().counts.size(), s.look.colour);
@@ -317,7 +355,7 @@ uint64_t videoFrames(const RenderSettings& s, const VideoSettings& v,
             // Videos made before the steady tone: each frame on its own scale.
             Colouring look = colouringOf(s);
             look.depth = 8;
-            for (uint64_t k = 0; k < frames; ++k) {
+            for (uint64_t k = sent.first; k < sent.end; ++k) {
                 countOn(k);
                 const Image image =
                     colourise(counter.grids().view(), s.request.framing.width, s.request.framing.height, s.request.supersampling, look);
@@ -336,21 +374,26 @@ RenderResult makeVideo(const RenderSettings& s, const VideoSettings& v, const st
                        const Control& control)
 {
     checkVideo(s, v, path);
+    return encodeVideo(
+        s, v, path, [&](const FrameSink& onFrame) { return videoFrames(s, v, onFrame, control); }, control);
+}
+
+RenderResult encodeVideo(const RenderSettings& s, const VideoSettings& v, const std::string& path,
+                         const FrameSource& frames, const Control& control)
+{
     RenderResult result;
     result.caption = captionOf(s.request.choice);
     result.points = s.request.points;
 
     OutputFile file(path, OutputFile::Temporary::Unnamed);
-    FfmpegPipe ffmpeg(ffmpegArguments(s, v, result.caption, file.tempPath(), isWebm(path) ? "webm" : "mp4"));
+    FfmpegPipe ffmpeg(ffmpegArguments(s, v, result.caption, file.tempPath(),
+                                      v.part ? "matroska" : isWebm(path) ? "webm" : "mp4"));
     uint64_t sent = 0;
-    result.litPixels = videoFrames(
-        s, v,
-        [&](const std::vector<uint8_t>& rgb) {
-            ffmpeg.write(rgb.data(), rgb.size());
-            control.reached(++sent);
-            control.throwIfStopped();
-        },
-        control);
+    result.litPixels = frames([&](const std::vector<uint8_t>& rgb) {
+        ffmpeg.write(rgb.data(), rgb.size());
+        control.reached(++sent);
+        control.throwIfStopped();
+    });
     ffmpeg.finish();
     file.commit();
     return result;

@@ -56,18 +56,31 @@ uint64_t movingFrames(const RenderSettings& settings, const VideoSettings& video
 // The frames of any video in order, as 8-bit RGB: a moving one's, or the
 // figure growing, frame k showing the first k + 1 shares of the points (a
 // density video's tone steady as a moving one's where motion.steadyTone
-// says so); the last frame's lit pixels.
+// says so); the last frame's lit pixels. A part (video.part) tells only its
+// own frames, each as the whole video makes it: the frames before it are
+// counted (without being toned) where a growing video needs them, and a
+// steady tone's neighbours are counted for their scales.
 // Both throw Stopped within milliseconds of being told to stop.
 uint64_t videoFrames(const RenderSettings& settings, const VideoSettings& video,
                      const std::function<void(const std::vector<uint8_t>& rgb)>& onFrame,
                      const Control& control = {});
+
+// Frames told in order as 8-bit RGB, and what tells them: it returns the
+// last frame's lit pixels.
+using FrameSink = std::function<void(const std::vector<uint8_t>& rgb)>;
+using FrameSource = std::function<uint64_t(const FrameSink& onFrame)>;
 
 // Draws the video into path (through a temporary file, renamed when ffmpeg
 // has finished it), telling the control the frames sent so far. The
 // result's picture is left empty; its lit pixels are the last frame's.
 // Throws UsageError for bad settings, std::runtime_error when ffmpeg fails
 // and Stopped when told to stop; then no file is left.
+// A video with a part (--frames) is that part's frames, kept without loss
+// in Matroska, to be joined (VideoParts.h).
 RenderResult makeVideo(const RenderSettings& settings, const VideoSettings& video, const std::string& path,
                        const Control& control = {});
+// The frames the source tells, encoded into path as makeVideo encodes its own.
+RenderResult encodeVideo(const RenderSettings& settings, const VideoSettings& video, const std::string& path,
+                         const FrameSource& frames, const Control& control = {});
 
 }  // namespace quillon::render
