@@ -55,7 +55,7 @@ shift $((OPTIND - 1))
 pieces=$1
 output=$2
 shift 3
-[[ $pieces =~ ^[1-9][0-9]*$ ]] || { echo "render-parallel: N \"$pieces\" is not a whole number above 0" >&2; exit 2; }
+check_pieces render-parallel N "$pieces"
 command -v parallel > /dev/null || {
     echo "render-parallel: needs GNU parallel: install the Debian package parallel" >&2
     exit 2

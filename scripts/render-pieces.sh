@@ -43,3 +43,9 @@ merge_pieces() {  # RENDER OUTPUT PIECE...
     *) "$render" --merge "$@" -o "$output" ;;
     esac
 }
+
+# Refuses, naming the script and the option, a count of pieces that is not a
+# whole number above 0: check_pieces SCRIPT OPTION VALUE.
+check_pieces() {
+    [[ $3 =~ ^[1-9][0-9]*$ ]] || { echo "$1: $2 \"$3\" is not a whole number above 0" >&2; exit 2; }
+}

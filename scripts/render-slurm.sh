@@ -82,7 +82,7 @@ shift $((OPTIND - 1))
 (($# >= 2)) && [[ $2 == -- ]] || usage
 output=$1
 shift 2
-[[ $pieces =~ ^[1-9][0-9]*$ ]] || { echo "render-slurm: -n \"$pieces\" is not a whole number above 0" >&2; exit 2; }
+check_pieces render-slurm -n "$pieces"
 piece_kind "$output" > /dev/null || exit 2
 command -v sbatch > /dev/null || { echo "render-slurm: needs Slurm's sbatch on the PATH" >&2; exit 2; }
 set_request "$@"
