@@ -27,7 +27,10 @@ double threadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-constexpr int kTrials = 3;  // each size paired with its reference in the same trial; the median ratio is reported
+// Each size paired with its reference in the same trial; the median ratio is
+// reported. The bare loops are short, so they take more trials.
+constexpr int kTrials = 3;
+constexpr int kBareTrials = 5;
 
 struct PictureSize {
     int width, height;
@@ -38,7 +41,7 @@ struct PictureSize {
 constexpr PictureSize kSizes[] = {{1024, 768}, {2048, 1536}, {4096, 3072}, {8192, 6144}, {16384, 12288}};
 
 constexpr uint64_t kRenderPoints = 60'000'000;
-constexpr uint64_t kBarePoints = uint64_t{1} << 25;  // 512 batches
+constexpr uint64_t kBarePoints = uint64_t{1} << 24;  // 256 batches
 constexpr size_t kBatch = size_t{1} << 16;  // pixel indices sorted at a time
 constexpr unsigned kBlockShift = 16;       // blocks of 2^16 uint32 counts, 256 KB
 constexpr size_t kPrefetchDistance = 16;   // points counted late, their lines asked for meanwhile
@@ -82,6 +85,7 @@ std::string cacheText()
 // counts) and 256 KB blocks: what the counting keeps touching.
 struct LitShares {
     double pixels = 0, lines = 0, blocks = 0;
+    double lineMegabytes = 0;  // of the lines lit
 };
 
 LitShares litShares(const uint32_t* counts, size_t pixels)
@@ -102,7 +106,7 @@ LitShares litShares(const uint32_t* counts, size_t pixels)
     }
     const auto share = [](size_t part, size_t whole) { return static_cast<double>(part) / static_cast<double>(whole); };
     return {share(litPixels, pixels), share(litLines, (pixels + kLine - 1) / kLine),
-            share(litBlocks, (pixels + kBlock - 1) / kBlock)};
+            share(litBlocks, (pixels + kBlock - 1) / kBlock), static_cast<double>(litLines) * 64 / (1 << 20)};
 }
 
 // The renderer's points per second, as countingRate counts them (the whole
@@ -284,14 +288,15 @@ void printHistogramRows()
             const double base = renderRate(reference);
             const double rate = renderRate(size, k == 0 ? &lit : nullptr);
             ratios.push_back(rate / base);
-            touching.push_back(gridTouchSeconds(size) * rate / static_cast<double>(kRenderPoints));
+            if (k == 0)  // once: the first touches of a large grid cost seconds on a virtual machine
+                touching.push_back(gridTouchSeconds(size) * rate / static_cast<double>(kRenderPoints));
         }
         renderRatios.push_back(median(ratios));
         std::printf("render histogram 1 thread %s: ratio %.2f of %s (a grid of its size made and touched alone: "
-                    "%.2f of its time; after %.0e points lit: %.1f%% of pixels, %.1f%% of 64-byte lines, "
+                    "%.2f of its time; after %.0e points lit: %.2f%% of pixels, %.2f%% of 64-byte lines (%.1f MB), "
                     "%.0f%% of 256 KB blocks)\n",
                     sizeText(size).c_str(), renderRatios.back(), sizeText(reference).c_str(), median(touching),
-                    static_cast<double>(kRenderPoints), 100 * lit.pixels, 100 * lit.lines, 100 * lit.blocks);
+                    static_cast<double>(kRenderPoints), 100 * lit.pixels, 100 * lit.lines, lit.lineMegabytes, 100 * lit.blocks);
     }
     std::printf("render histogram 1 thread under half of %s: %s\n", sizeText(reference).c_str(),
                 firstUnderHalf(renderRatios).c_str());
@@ -311,7 +316,7 @@ void printHistogramRows()
     for (const PictureSize size : kSizes) {
         render::HitCounts grid = touchedGrid(size);
         std::vector<double> asComputed, straight, bucketed, ofStraight, ofAsComputed, prefetched;
-        for (int k = 0; k < kTrials; ++k) {
+        for (int k = 0; k < kBareTrials; ++k) {
             const BareRates base = bareRates(reference, referenceGrid);
             const BareRates at = bareRates(size, grid);
             asComputed.push_back(at.asComputed / base.asComputed);
