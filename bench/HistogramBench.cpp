@@ -206,61 +206,76 @@ private:
     std::vector<uint32_t> sorted_;
 };
 
-// The ways of counting the same points, points per second each: counted as
-// they are computed (the bare loop, four orbits), computed a batch at a time
-// and counted straight from the batch, the batch sorted by block and counted
-// block by block, and counted as computed but a few points late, each
-// pixel's line asked for when its point is computed.
-struct BareRates {
-    double asComputed = 0, straight = 0, bucketed = 0, prefetched = 0;
-};
+// The ways of counting the same points: counted as they are computed (the
+// bare loop, four orbits), computed a batch at a time and counted straight
+// from the batch, the batch sorted by block and counted block by block, and
+// counted as computed but a few points late, each pixel's line asked for when
+// its point is computed.
+enum class Way { AsComputed, Straight, Bucketed, Prefetched };
+constexpr Way kWays[] = {Way::AsComputed, Way::Straight, Way::Bucketed, Way::Prefetched};
 
-BareRates bareRates(PictureSize size, render::HitCounts& grid)
+// Counts `points` (a whole number of batches) more points of the orbits.
+void countPoints(Way way, HenonPixels& orbits, uint64_t points, uint32_t* counts, size_t pixels)
 {
-    const size_t pixels = grid.size();
-    uint32_t* const counts = grid.data();
-    HenonPixels orbits(size);
-    orbits.run(1000, [](uint32_t) {});  // onto the attractor
-
-    BareRates rates;
-    const double start = threadSeconds();
-    orbits.run(kBarePoints, [counts](uint32_t pixel) { ++counts[pixel]; });
-    rates.asComputed = static_cast<double>(kBarePoints) / (threadSeconds() - start);
-
-    std::vector<uint32_t> batch(kBatch);
-    const auto batched = [&](auto&& countBatch) {
-        const double begin = threadSeconds();
-        for (uint64_t done = 0; done < kBarePoints; done += kBatch) {
+    if (way == Way::AsComputed) {
+        orbits.run(points, [counts](uint32_t pixel) { ++counts[pixel]; });
+    } else if (way == Way::Prefetched) {
+        std::array<uint32_t, kPrefetchDistance> late{};
+        uint64_t held = 0;
+        orbits.run(points, [&](uint32_t pixel) {
+            __builtin_prefetch(counts + pixel, 1);
+            uint32_t& slot = late[held % kPrefetchDistance];
+            if (held >= kPrefetchDistance)
+                ++counts[slot];
+            slot = pixel;
+            ++held;
+        });
+        for (uint64_t k = 0; k < std::min<uint64_t>(held, kPrefetchDistance); ++k)
+            ++counts[late[k]];
+    } else {
+        std::vector<uint32_t> batch(kBatch);
+        BlockCounter blocks(pixels);
+        for (uint64_t done = 0; done < points; done += kBatch) {
             size_t n = 0;
             orbits.run(kBatch, [&](uint32_t pixel) { batch[n++] = pixel; });
-            countBatch(batch.data(), n);
+            if (way == Way::Bucketed) {
+                blocks.count(batch.data(), n, counts);
+            } else {
+                for (size_t k = 0; k < n; ++k)
+                    ++counts[batch[k]];
+            }
         }
-        return static_cast<double>(kBarePoints) / (threadSeconds() - begin);
-    };
-    rates.straight = batched([counts](const uint32_t* indices, size_t n) {
-        for (size_t k = 0; k < n; ++k)
-            ++counts[indices[k]];
-    });
-    BlockCounter blocks(pixels);
-    rates.bucketed = batched([&](const uint32_t* indices, size_t n) { blocks.count(indices, n, counts); });
+    }
+}
 
-    std::array<uint32_t, kPrefetchDistance> late{};
-    uint64_t held = 0;
-    const double prefetchStart = threadSeconds();
-    orbits.run(kBarePoints, [&](uint32_t pixel) {
-        __builtin_prefetch(counts + pixel, 1);
-        uint32_t& slot = late[held % kPrefetchDistance];
-        if (held >= kPrefetchDistance)
-            ++counts[slot];
-        slot = pixel;
-        ++held;
-    });
-    for (uint64_t k = 0; k < std::min<uint64_t>(held, kPrefetchDistance); ++k)
-        ++counts[late[k]];
-    rates.prefetched = static_cast<double>(kBarePoints) / (threadSeconds() - prefetchStart);
-    if (counts[0] == 12345)  // keeps the loops from being dropped
-        std::printf(" ");
+// Points per second of each way, in the order of kWays, counted on into the grid.
+std::array<double, std::size(kWays)> bareRates(PictureSize size, render::HitCounts& grid)
+{
+    HenonPixels orbits(size);
+    orbits.run(1000, [](uint32_t) {});  // onto the attractor
+    std::array<double, std::size(kWays)> rates{};
+    for (size_t w = 0; w < std::size(kWays); ++w) {
+        const double start = threadSeconds();
+        countPoints(kWays[w], orbits, kBarePoints, grid.data(), grid.size());
+        rates[w] = static_cast<double>(kBarePoints) / (threadSeconds() - start);
+    }
     return rates;
+}
+
+// Whether every way counts the same points into the same counts.
+bool waysAgree(PictureSize size)
+{
+    const size_t pixels = static_cast<size_t>(size.width) * size.height;
+    std::vector<render::HitCounts> grids;
+    for (const Way way : kWays) {
+        grids.emplace_back(pixels);
+        HenonPixels orbits(size);
+        countPoints(way, orbits, 16 * kBatch, grids.back().data(), pixels);
+    }
+    for (const render::HitCounts& grid : grids)
+        if (!std::equal(grid.begin(), grid.end(), grids.front().begin()))
+            return false;
+    return true;
 }
 
 // The first size whose ratio is under a half, or "none up to" the last.
@@ -301,8 +316,10 @@ void printHistogramRows()
     std::printf("render histogram 1 thread under half of %s: %s\n", sizeText(reference).c_str(),
                 firstUnderHalf(renderRatios).c_str());
 
-    // The bare loops: counted as computed, straight from a batch, and
-    // bucketed, each against the first at 1024x768, paired in each trial.
+    // The bare loops: counted as computed, straight from a batch, bucketed
+    // and prefetched, against the first at 1024x768, paired in each trial.
+    if (!waysAgree(reference))
+        std::printf("render histogram bare: the ways of counting disagree\n");
     // Their grids are the renderer's kind of memory (zero pages, large where
     // the system gives them), made once a size and touched whole before the
     // clocks start: these rates are the counting's alone.
@@ -317,14 +334,15 @@ void printHistogramRows()
         render::HitCounts grid = touchedGrid(size);
         std::vector<double> asComputed, straight, bucketed, ofStraight, ofAsComputed, prefetched;
         for (int k = 0; k < kBareTrials; ++k) {
-            const BareRates base = bareRates(reference, referenceGrid);
-            const BareRates at = bareRates(size, grid);
-            asComputed.push_back(at.asComputed / base.asComputed);
-            straight.push_back(at.straight / base.asComputed);
-            bucketed.push_back(at.bucketed / base.asComputed);
-            ofStraight.push_back(at.bucketed / at.straight);
-            ofAsComputed.push_back(at.bucketed / at.asComputed);
-            prefetched.push_back(at.prefetched / at.asComputed);
+            const auto base = bareRates(reference, referenceGrid);
+            const auto at = bareRates(size, grid);
+            const auto of = [](const auto& rates, Way way) { return rates[static_cast<size_t>(way)]; };
+            asComputed.push_back(of(at, Way::AsComputed) / of(base, Way::AsComputed));
+            straight.push_back(of(at, Way::Straight) / of(base, Way::AsComputed));
+            bucketed.push_back(of(at, Way::Bucketed) / of(base, Way::AsComputed));
+            ofStraight.push_back(of(at, Way::Bucketed) / of(at, Way::Straight));
+            ofAsComputed.push_back(of(at, Way::Bucketed) / of(at, Way::AsComputed));
+            prefetched.push_back(of(at, Way::Prefetched) / of(at, Way::AsComputed));
         }
         asComputedRatios.push_back(median(asComputed));
         straightRatios.push_back(median(straight));
