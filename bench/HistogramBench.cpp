@@ -110,8 +110,8 @@ LitShares litShares(const uint32_t* counts, size_t pixels)
 }
 
 // The renderer's points per second, as countingRate counts them (the whole
-// countPicture, its grid's memory too), on one thread, so timed on its clock;
-// the shares of the grid lit when asked for.
+// countPicture, its grid's memory too); on one thread, so timed on that
+// thread's clock. The shares of the grid lit when asked for.
 double renderRate(PictureSize size, LitShares* lit = nullptr)
 {
     const render::RenderSettings s = densitySettings("Henon", size.width, size.height, kRenderPoints, 1);
