@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BareMaps.h"
+#include "HistogramBench.h"
 #include "render/engine/Bands.h"
 #include "render/kinds/OrbitColouring.h"
 #include "render/engine/CountsRender.h"
@@ -19,17 +20,6 @@
 #include "render/video/Video.h"
 
 namespace quillon::bench {
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-constexpr int kTrials = 3;  // alternating between the two loops; the median ratio is reported
 
 render::RenderSettings densitySettings(const char* figure, int width, int height, uint64_t points, int threads)
 {
@@ -41,6 +31,17 @@ render::RenderSettings densitySettings(const char* figure, int width, int height
     s.run.threads = threads;
     return s;
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+constexpr int kTrials = 3;  // alternating between the two loops; the median ratio is reported
 
 // Points per second of the renderer's density counting.
 double countingRate(const render::RenderSettings& s)
@@ -229,6 +230,8 @@ void printRenderRows(const std::string& only)
         printRatio<SierpinskiMap>("chaos game", "Sierpi", 1024, 768, 100'000'000);
     if (wanted("hopalong"))
         printRatio<HopalongMap>("hopalong", "Hopalong", 1024, 768, 50'000'000);
+    if (wanted("histogram"))
+        printHistogramRows();
     if (!only.empty() && !wanted("threads"))
         return;
 

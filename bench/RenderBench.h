@@ -3,9 +3,15 @@
 // kept and coloured again.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "render/record/Settings.h"
+
 namespace quillon::bench {
+
+// A density picture of the figure on `threads` threads.
+render::RenderSettings densitySettings(const char* figure, int width, int height, uint64_t points, int threads);
 
 // With `only`, the counting rows whose name holds it, and no others.
 void printRenderRows(const std::string& only = {});
