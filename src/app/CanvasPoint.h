@@ -3,11 +3,14 @@
 // renderer place points by these same functions.
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "app/MapFigure.h"
 #include "runtime/Numeric.h"
+#include "runtime/QBColor.h"
 
 namespace quillon {
 
@@ -78,6 +81,48 @@ public:
 private:
     float width_ = 0, height_ = 0;
     float xFactor_ = 0, yFactor_ = 0;
+};
+
+// An image's pixels as a surface keeps them in memory (32 bits a pixel, row by
+// row), where a point lands on them, and the area drawn on since it was last
+// taken (for the window's repaint).
+struct PixelRaster {
+    uint32_t* bits = nullptr;
+    size_t stride = 0;  // in pixels
+    PixelGrid grid;
+    int dirtyLeft = INT_MAX, dirtyTop = INT_MAX, dirtyRight = -1, dirtyBottom = -1;
+
+    // The point's pixel, if it is on the image, in the colour; trackArea: the
+    // area drawn on grows to it.
+    template <bool trackArea>
+    __attribute__((always_inline)) static void setPoint(uint32_t* bits, size_t stride, const PixelGrid& grid,
+                                                        PixelRaster& area, float x, float y, Rgb color)
+    {
+        int ix, iy;
+        if (!grid.locate(x, y, ix, iy))
+            return;
+        bits[static_cast<size_t>(iy) * stride + static_cast<size_t>(ix)] = 0xFF000000u | color;
+        if (!trackArea)
+            return;
+        // The bounds are written only when the area grows, rarely after a
+        // figure's first points. Written at every point, they became one 16-byte
+        // store that the next point's 4-byte reads could not be forwarded from:
+        // each point waited for the store to reach the cache (behind the pixel
+        // stores), far longer where it crossed a cache line or a page.
+        if (ix < area.dirtyLeft)
+            area.dirtyLeft = ix;
+        if (ix > area.dirtyRight)
+            area.dirtyRight = ix;
+        if (iy < area.dirtyTop)
+            area.dirtyTop = iy;
+        if (iy > area.dirtyBottom)
+            area.dirtyBottom = iy;
+    }
+    template <bool trackArea>
+    void setPoint(float x, float y, Rgb color)
+    {
+        setPoint<trackArea>(bits, stride, grid, *this, x, y, color);
+    }
 };
 
 // The pixel under a point of the canvas of a view of its own: pixel = canvas
