@@ -3,6 +3,7 @@
 // renderer place points by these same functions.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -83,6 +84,26 @@ private:
     float xFactor_ = 0, yFactor_ = 0;
 };
 
+// The area drawn on since it was last taken, in pixels (empty: left > right).
+struct DrawnArea {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+
+    void grow(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    void include(const DrawnArea& other)
+    {
+        left = std::min(left, other.left);
+        right = std::max(right, other.right);
+        top = std::min(top, other.top);
+        bottom = std::max(bottom, other.bottom);
+    }
+};
+
 // An image's pixels as a surface keeps them in memory (32 bits a pixel, row by
 // row), where a point lands on them, and the area drawn on since it was last
 // taken (for the window's repaint).
@@ -90,13 +111,23 @@ struct PixelRaster {
     uint32_t* bits = nullptr;
     size_t stride = 0;  // in pixels
     PixelGrid grid;
-    int dirtyLeft = INT_MAX, dirtyTop = INT_MAX, dirtyRight = -1, dirtyBottom = -1;
+    DrawnArea drawn;
 
     // The point's pixel, if it is on the image, in the colour; trackArea: the
     // area drawn on grows to it.
     template <bool trackArea>
     __attribute__((always_inline)) static void setPoint(uint32_t* bits, size_t stride, const PixelGrid& grid,
-                                                        PixelRaster& area, float x, float y, Rgb color)
+                                                        DrawnArea& area, float x, float y, Rgb color)
+    {
+        int ix, iy;
+        if (!grid.locate(x, y, ix, iy))
+            return;
+        bits[static_cast<size_t>(iy) * stride + static_cast<size_t>(ix)] = 0xFF000000u | color;
+        if (trackArea)
+            area.grow(ix, iy);
+    }
+    template <bool trackArea>
+    void setPoint(float x, float y, Rgb color)
     {
         int ix, iy;
         if (!grid.locate(x, y, ix, iy))
@@ -109,19 +140,14 @@ struct PixelRaster {
         // store that the next point's 4-byte reads could not be forwarded from:
         // each point waited for the store to reach the cache (behind the pixel
         // stores), far longer where it crossed a cache line or a page.
-        if (ix < area.dirtyLeft)
-            area.dirtyLeft = ix;
-        if (ix > area.dirtyRight)
-            area.dirtyRight = ix;
-        if (iy < area.dirtyTop)
-            area.dirtyTop = iy;
-        if (iy > area.dirtyBottom)
-            area.dirtyBottom = iy;
-    }
-    template <bool trackArea>
-    void setPoint(float x, float y, Rgb color)
-    {
-        setPoint<trackArea>(bits, stride, grid, *this, x, y, color);
+        if (ix < drawn.left)
+            drawn.left = ix;
+        if (ix > drawn.right)
+            drawn.right = ix;
+        if (iy < drawn.top)
+            drawn.top = iy;
+        if (iy > drawn.bottom)
+            drawn.bottom = iy;
     }
 };
 

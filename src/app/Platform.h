@@ -112,13 +112,21 @@ public:
     // anything have changed.
     bool doEvents()
     {
-        if (++callsSincePump_ >= pumpStride_) {
-            callsSincePump_ = 0;
-            pumpEvents();
-            return true;
-        }
-        return false;
+        if (!doEventsPumps())
+            return false;
+        pumpEvents();
+        return true;
     }
+    // The same in two halves, for a caller with something to do before the
+    // pump: whether this call pumps the events, then the pump.
+    bool doEventsPumps()
+    {
+        if (++callsSincePump_ < pumpStride_)
+            return false;
+        callsSincePump_ = 0;
+        return true;
+    }
+    void pumpNow() { pumpEvents(); }
 
     // Seconds since midnight, to seed the random generator.
     virtual double clockSeconds() const = 0;

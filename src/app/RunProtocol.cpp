@@ -186,6 +186,7 @@ void Form::runPasses(const MapFigure& figure)
     WindowHost host{*this, f.canvas, f.resetKeepsNewPoint, platform_.windowRaster(), platform_.pictureRaster()};
     PassCursor cursor;
     runPassesInto(f, *this, cursor, host);
+    host.handOverDrawn();
 }
 
 }  // namespace quillon

@@ -18,7 +18,9 @@ namespace quillon {
 // window's extents, the surfaces' pixels and grids) is kept here, where the
 // pixel stores cannot be taken to change it. It is read again when the colour
 // index changes (a new pass) and after every pump of events, where a command
-// may change anything; it changes nowhere else.
+// may change anything; it changes nowhere else. The window's area drawn on is
+// kept here too, and handed to the window before every pump (where it is
+// repainted) and at the end of the drawing.
 struct Form::WindowHost {
     Form& form;
     const CanvasMap canvas;
@@ -39,6 +41,8 @@ struct Form::WindowHost {
     uint32_t* pictureBits = nullptr;
     size_t pictureStride = 0;
     PixelGrid pictureGrid;
+    DrawnArea drawn;
+    DrawnArea pictureDrawn;  // not tracked: pic1 is not repainted
 
     __attribute__((always_inline)) void readAgain()
     {
@@ -55,6 +59,14 @@ struct Form::WindowHost {
             pictureBits = pictureRaster->bits;
             pictureStride = pictureRaster->stride;
             pictureGrid = pictureRaster->grid;
+        }
+    }
+
+    __attribute__((always_inline)) void handOverDrawn()
+    {
+        if (windowRaster) {
+            windowRaster->drawn.include(drawn);
+            drawn = DrawnArea();
         }
     }
 
@@ -75,17 +87,19 @@ struct Form::WindowHost {
         float X, Y;
         if (drawable && canvasPoint(u, v, canvas, origin, X, Y)) {
             if (windowRaster) {
-                PixelRaster::setPoint<true>(windowBits, windowStride, windowGrid, *windowRaster, X, Y, color);
-                PixelRaster::setPoint<false>(pictureBits, pictureStride, pictureGrid, *pictureRaster, X, Y,
-                                             color);
+                PixelRaster::setPoint<true>(windowBits, windowStride, windowGrid, drawn, X, Y, color);
+                PixelRaster::setPoint<false>(pictureBits, pictureStride, pictureGrid, pictureDrawn, X, Y, color);
             } else {
                 form.platform_.setPointOnBoth(X, Y, color);
             }
         }
         if (form.delayOn != 0)
             form.Delay();
-        if (form.platform_.doEvents())
+        if (form.platform_.doEventsPumps()) {
+            handOverDrawn();
+            form.platform_.pumpNow();
             current = false;
+        }
         if (form.stopFlag != 1)
             return true;
         if (resetKeepsNewPoint) {
@@ -101,12 +115,15 @@ struct Form::WindowHost {
     }
 };
 
+// Everything the drawing calls that can be compiled into it is: the row's
+// step among them, which would otherwise stay a call where the routine is large.
 template <const MapFigure& Row>
-void Form::runRowPasses()
+__attribute__((flatten)) void Form::runRowPasses()
 {
     WindowHost host{*this, Row.canvas, Row.resetKeepsNewPoint, platform_.windowRaster(), platform_.pictureRaster()};
     PassCursor cursor;
     runPassesInto(Row, *this, cursor, host);
+    host.handOverDrawn();
 }
 
 template <const MapFigure& Row>

@@ -90,10 +90,10 @@ void QtSurface::clear()
 
 void QtSurface::markAllDirty()
 {
-    raster_.dirtyLeft = 0;
-    raster_.dirtyTop = 0;
-    raster_.dirtyRight = image_.width() - 1;
-    raster_.dirtyBottom = image_.height() - 1;
+    raster_.drawn.left = 0;
+    raster_.drawn.top = 0;
+    raster_.drawn.right = image_.width() - 1;
+    raster_.drawn.bottom = image_.height() - 1;
 }
 
 void QtSurface::markDirty(const QRect& area)
@@ -101,10 +101,10 @@ void QtSurface::markDirty(const QRect& area)
     const QRect clipped = area.intersected(image_.rect());
     if (clipped.isEmpty())
         return;
-    raster_.dirtyLeft = std::min(raster_.dirtyLeft, clipped.left());
-    raster_.dirtyTop = std::min(raster_.dirtyTop, clipped.top());
-    raster_.dirtyRight = std::max(raster_.dirtyRight, clipped.right());
-    raster_.dirtyBottom = std::max(raster_.dirtyBottom, clipped.bottom());
+    raster_.drawn.left = std::min(raster_.drawn.left, clipped.left());
+    raster_.drawn.top = std::min(raster_.drawn.top, clipped.top());
+    raster_.drawn.right = std::max(raster_.drawn.right, clipped.right());
+    raster_.drawn.bottom = std::max(raster_.drawn.bottom, clipped.bottom());
 }
 
 void QtSurface::circle(float x, float y, float radius, Rgb color)
@@ -142,11 +142,11 @@ void QtSurface::line(float x1, float y1, float x2, float y2, Rgb color)
 
 QRect QtSurface::takeDirty()
 {
-    if (raster_.dirtyRight < raster_.dirtyLeft || raster_.dirtyBottom < raster_.dirtyTop)
+    if (raster_.drawn.right < raster_.drawn.left || raster_.drawn.bottom < raster_.drawn.top)
         return QRect();
-    const QRect area(QPoint(raster_.dirtyLeft, raster_.dirtyTop), QPoint(raster_.dirtyRight, raster_.dirtyBottom));
-    raster_.dirtyLeft = raster_.dirtyTop = INT_MAX;
-    raster_.dirtyRight = raster_.dirtyBottom = -1;
+    const QRect area(QPoint(raster_.drawn.left, raster_.drawn.top), QPoint(raster_.drawn.right, raster_.drawn.bottom));
+    raster_.drawn.left = raster_.drawn.top = INT_MAX;
+    raster_.drawn.right = raster_.drawn.bottom = -1;
     return area;
 }
 

@@ -82,7 +82,7 @@ Drawn draw(const MapFigure& row, bool direct, bool generic, uint64_t resizeAt, u
     form.prepareMapCommand(run);
     form.runPasses(run);
     const PixelRaster& w = platform.window;
-    return {platform.windowPixels, platform.picturePixels, w.dirtyLeft, w.dirtyTop, w.dirtyRight, w.dirtyBottom};
+    return {platform.windowPixels, platform.picturePixels, w.drawn.left, w.drawn.top, w.drawn.right, w.drawn.bottom};
 }
 
 TEST(DirectPoints, TheSamePixelsAsThroughThePlatformThroughColoursAndResizes)
