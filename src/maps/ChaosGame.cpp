@@ -35,7 +35,7 @@ void sierpiStart(Orbit& f, RoutineLocals&)
     f.y = 150;
 }
 
-void sierpiStep(Orbit& f, RoutineLocals&)
+__attribute__((always_inline)) inline void sierpiStep(Orbit& f, RoutineLocals&)
 {
     f.a = Int(f.rnd.next() * 3.0f) + 1.0f;  // the corner, 1..3
     f.lastMap = static_cast<int16_t>(f.a);
