@@ -3,11 +3,15 @@
 // renderer place points by these same functions.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "app/MapFigure.h"
 #include "runtime/Numeric.h"
+#include "runtime/QBColor.h"
 
 namespace quillon {
 
@@ -78,6 +82,73 @@ public:
 private:
     float width_ = 0, height_ = 0;
     float xFactor_ = 0, yFactor_ = 0;
+};
+
+// The area drawn on since it was last taken, in pixels (empty: left > right).
+struct DrawnArea {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+
+    void grow(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    void include(const DrawnArea& other)
+    {
+        left = std::min(left, other.left);
+        right = std::max(right, other.right);
+        top = std::min(top, other.top);
+        bottom = std::max(bottom, other.bottom);
+    }
+};
+
+// An image's pixels as a surface keeps them in memory (32 bits a pixel, row by
+// row), where a point lands on them, and the area drawn on since it was last
+// taken (for the window's repaint).
+struct PixelRaster {
+    uint32_t* bits = nullptr;
+    size_t stride = 0;  // in pixels
+    PixelGrid grid;
+    DrawnArea drawn;
+
+    // The point's pixel, if it is on the image, in the colour; trackArea: the
+    // area drawn on grows to it.
+    template <bool trackArea>
+    __attribute__((always_inline)) static void setPoint(uint32_t* bits, size_t stride, const PixelGrid& grid,
+                                                        DrawnArea& area, float x, float y, Rgb color)
+    {
+        int ix, iy;
+        if (!grid.locate(x, y, ix, iy))
+            return;
+        bits[static_cast<size_t>(iy) * stride + static_cast<size_t>(ix)] = 0xFF000000u | color;
+        if (trackArea)
+            area.grow(ix, iy);
+    }
+    template <bool trackArea>
+    void setPoint(float x, float y, Rgb color)
+    {
+        int ix, iy;
+        if (!grid.locate(x, y, ix, iy))
+            return;
+        bits[static_cast<size_t>(iy) * stride + static_cast<size_t>(ix)] = 0xFF000000u | color;
+        if (!trackArea)
+            return;
+        // The bounds are written only when the area grows, rarely after a
+        // figure's first points. Written at every point, they became one 16-byte
+        // store that the next point's 4-byte reads could not be forwarded from:
+        // each point waited for the store to reach the cache (behind the pixel
+        // stores), far longer where it crossed a cache line or a page.
+        if (ix < drawn.left)
+            drawn.left = ix;
+        if (ix > drawn.right)
+            drawn.right = ix;
+        if (iy < drawn.top)
+            drawn.top = iy;
+        if (iy > drawn.bottom)
+            drawn.bottom = iy;
+    }
 };
 
 // The pixel under a point of the canvas of a view of its own: pixel = canvas

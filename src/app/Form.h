@@ -127,6 +127,9 @@ public:
     // and the drawing routine's shape.
     void runMapCommand(const MapFigure& figure);
     void runPasses(const MapFigure& figure);
+    // The drawing of a row compiled with its own step inside (see windowRow).
+    template <const MapFigure& Row>
+    void runRowPasses();
     // The command's part before its drawing: parameters, clearing, caption.
     void prepareMapCommand(const MapFigure& figure);
     // What a saved picture says of itself: the caption, and the figure and its
@@ -170,6 +173,7 @@ public:
     };
 
 private:
+    struct WindowHost;  // how the window draws a row's points
     void drawSpiral(const Spiral& spiral);
     void toggleByCaption(const char* item, const char* offCaption, const char* onCaption,
                          int16_t& flag);

@@ -119,6 +119,9 @@ struct MapFigure {
     // The row's drawing with its points counted instead of drawn, compiled with
     // the row's own step inside, for several orbits side by side (see countedRow).
     void (*countLanes)(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t points, bool count) = nullptr;
+    // The row's drawing in the window, compiled with the row's own step inside
+    // (see windowRow); null: the window runs the row's functions one by one.
+    void (*drawInWindow)(Form& form) = nullptr;
 };
 
 // A row of a figure family with its menu item, which the family's shape

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/CanvasPoint.h"
 #include "app/PictureText.h"
 #include "runtime/QBColor.h"
 
@@ -65,6 +66,12 @@ public:
         setPoint(Surface::Window, x, y, color);
         setPoint(Surface::Picture, x, y, color);
     }
+    // Where the adapter keeps both surfaces as pixels in memory, the window's
+    // and pic1's, which a drawing may then write itself as setPointOnBoth
+    // would; null where it does not (points then go through setPointOnBoth).
+    // What they hold changes only inside this interface's calls.
+    PixelRaster* windowRaster() const { return windowRaster_; }
+    PixelRaster* pictureRaster() const { return pictureRaster_; }
     virtual void setBackColor(Surface surface, Rgb color) = 0;
     virtual void refresh(Surface surface) = 0;
     // Circles and lines move the surface's current drawing position: to a
@@ -101,14 +108,25 @@ public:
     // Handles every pending window, menu, key and timer event, then returns.
     // While a menu is open it does not return: an open menu suspends the caller.
     // Called after every point, so most calls only count: the events are pumped
-    // once in pumpStride calls.
-    void doEvents()
+    // once in pumpStride calls. Answers whether they were: only then can
+    // anything have changed.
+    bool doEvents()
     {
-        if (++callsSincePump_ >= pumpStride_) {
-            callsSincePump_ = 0;
-            pumpEvents();
-        }
+        if (!doEventsPumps())
+            return false;
+        pumpEvents();
+        return true;
     }
+    // The same in two halves, for a caller with something to do before the
+    // pump: whether this call pumps the events, then the pump.
+    bool doEventsPumps()
+    {
+        if (++callsSincePump_ < pumpStride_)
+            return false;
+        callsSincePump_ = 0;
+        return true;
+    }
+    void pumpNow() { pumpEvents(); }
 
     // Seconds since midnight, to seed the random generator.
     virtual double clockSeconds() const = 0;
@@ -125,6 +143,11 @@ protected:
         scaleHeight_ = height;
     }
     virtual void pumpEvents() = 0;
+    void setRasters(PixelRaster* window, PixelRaster* picture)
+    {
+        windowRaster_ = window;
+        pictureRaster_ = picture;
+    }
     // A new command may draw at another pace: the pump reads the clock at the
     // next call again and finds its stride anew.
     void restartPumpStride()
@@ -138,6 +161,8 @@ private:
     double scaleWidth_ = 0;
     double scaleHeight_ = 0;
     uint32_t callsSincePump_ = 0;
+    PixelRaster* windowRaster_ = nullptr;
+    PixelRaster* pictureRaster_ = nullptr;
 };
 
 }  // namespace quillon

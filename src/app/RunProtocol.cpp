@@ -6,7 +6,7 @@
 
 #include "app/CanvasPoint.h"
 #include "app/Form.h"
-#include "app/PassRunner.h"
+#include "app/WindowRun.h"
 #include "runtime/Numeric.h"
 
 namespace quillon {
@@ -178,46 +178,15 @@ void Form::prepareMapCommand(const MapFigure& figure)
 
 void Form::runPasses(const MapFigure& figure)
 {
-    // In the window a point is drawn on both surfaces, then slow mode, the
-    // yield and the stop test follow.
-    struct WindowHost {
-        Form& form;
-        const CanvasMap canvas;
-        const bool resetKeepsNewPoint;
-        bool resetPending() const { return form.stopFlag == 1; }
-        bool halted() const { return form.stopFlag == -1; }
-        void starting(const MapFigure& f)
-        {
-            if (f.windowStart)
-                f.windowStart(form);
-        }
-        void started(Orbit&) {}
-        bool point(double u, double v)
-        {
-            form.plotOnSurfaces(u, v, canvas);
-            if (form.delayOn != 0)
-                form.Delay();
-            form.platform_.doEvents();
-            if (form.stopFlag != 1)
-                return true;
-            if (resetKeepsNewPoint) {
-                form.clearSurfaces();
-                form.stopFlag = 0;
-                form.x = 0;
-                form.y = 0;
-                form.z = 0;
-            } else {
-                form.resetExit();
-            }
-            return false;
-        }
-    };
+    if (figure.drawInWindow)
+        return figure.drawInWindow(*this);
     // The row is constant for the whole run; held in a local, it is not read again
     // after every call that might have changed memory.
     const MapFigure f = figure;
-    WindowHost host{*this, f.canvas, f.resetKeepsNewPoint};
+    WindowHost host{*this, f.canvas, f.resetKeepsNewPoint, platform_.windowRaster(), platform_.pictureRaster()};
     PassCursor cursor;
     runPassesInto(f, *this, cursor, host);
+    host.handOverDrawn();
 }
 
 }  // namespace quillon

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 #include "runtime/Numeric.h"
 
@@ -34,7 +35,7 @@ void sierpiStart(Orbit& f, RoutineLocals&)
     f.y = 150;
 }
 
-void sierpiStep(Orbit& f, RoutineLocals&)
+__attribute__((always_inline)) inline void sierpiStep(Orbit& f, RoutineLocals&)
 {
     f.a = Int(f.rnd.next() * 3.0f) + 1.0f;  // the corner, 1..3
     f.lastMap = static_cast<int16_t>(f.a);
@@ -146,7 +147,7 @@ void trianglesStep(Orbit& f, RoutineLocals&)
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kSierpi = countedRow<kSierpi>(MapFigure{
+constexpr MapFigure kSierpi = windowRow<kSierpi>(countedRow<kSierpi>(MapFigure{
     .item = "mnuSierpi",
     .menuCaption = "&Sierpi",
 
@@ -156,9 +157,9 @@ constexpr MapFigure kSierpi = countedRow<kSierpi>(MapFigure{
     .step = sierpiStep,
     .canvas = {.kx = 20, .ky = 45, .qx = 10, .qy = 15},
     .mapCount = 3,
-});
+}));
 
-constexpr MapFigure kScorpion = countedRow<kScorpion>(MapFigure{
+constexpr MapFigure kScorpion = windowRow<kScorpion>(countedRow<kScorpion>(MapFigure{
     .item = "mnuScorpion",
     .menuCaption = "&Scorpion",
 
@@ -168,9 +169,9 @@ constexpr MapFigure kScorpion = countedRow<kScorpion>(MapFigure{
     .canvas = {.kx = 2400, .ky = 1200, .qx = 3, .qy = 4.5},
     .advance = stayInPlace,
     .mapCount = 4,
-});
+}));
 
-constexpr MapFigure kTree = countedRow<kTree>(MapFigure{
+constexpr MapFigure kTree = windowRow<kTree>(countedRow<kTree>(MapFigure{
     .item = "mnuTree",
     .menuCaption = "&Tree",
 
@@ -185,9 +186,9 @@ constexpr MapFigure kTree = countedRow<kTree>(MapFigure{
     .canvas = {.kx = 1400, .ky = -800, .qx = 2, .qy = 1.125},
     .advance = stayInPlace,
     .mapCount = 3,
-});
+}));
 
-constexpr MapFigure kTriangles = countedRow<kTriangles>(MapFigure{
+constexpr MapFigure kTriangles = windowRow<kTriangles>(countedRow<kTriangles>(MapFigure{
     .item = "mnuTriangles",
     .menuCaption = "&Triangles",
 
@@ -204,7 +205,7 @@ constexpr MapFigure kTriangles = countedRow<kTriangles>(MapFigure{
     .canvas = {.kx = 2500, .ky = 4000, .qx = 2.65, .qy = 2},
     .advance = stayInPlace,
     .mapCount = 2,
-});
+}));
 
 }  // namespace figures
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 #include "runtime/Numeric.h"
 
@@ -115,7 +116,7 @@ void creatureStep(Orbit& f, RoutineLocals&)
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kCrown = countedRow<kCrown>(MapFigure{
+constexpr MapFigure kCrown = windowRow<kCrown>(countedRow<kCrown>(MapFigure{
     .item = "mnuCrown",
     .menuCaption = "&Crown",
     .slide = 2,
@@ -131,9 +132,9 @@ constexpr MapFigure kCrown = countedRow<kCrown>(MapFigure{
     .plotV = &Orbit::x,
     .canvas = {.kx = 2000, .ky = -2000, .qx = 2, .qy = 1.6},
     .advance = crownAfterPoint,
-});
+}));
 
-constexpr MapFigure kComet = countedRow<kComet>(MapFigure{
+constexpr MapFigure kComet = windowRow<kComet>(countedRow<kComet>(MapFigure{
     .item = "mnuComet",
     .menuCaption = "&Comet",
     .slide = 1,
@@ -152,9 +153,9 @@ constexpr MapFigure kComet = countedRow<kComet>(MapFigure{
     .plotV = &Orbit::y,
     .canvas = {.kx = 3000, .ky = 3000, .qx = 2.2, .qy = 2},
     .advance = stayInPlace,
-});
+}));
 
-constexpr MapFigure kCreature = countedRow<kCreature>(MapFigure{
+constexpr MapFigure kCreature = windowRow<kCreature>(countedRow<kCreature>(MapFigure{
     .item = "mnuCreature",
     .menuCaption = "&Creature",
 
@@ -166,7 +167,7 @@ constexpr MapFigure kCreature = countedRow<kCreature>(MapFigure{
     .step = creatureStep,
     .canvas = {.kx = 20, .ky = 20, .qx = 10, .qy = 10},
     .advance = stayInPlace,
-});
+}));
 
 }  // namespace figures
 

@@ -4,6 +4,7 @@
 
 #include "app/FigureRows.h"
 #include "app/Form.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 #include "runtime/Numeric.h"
 
@@ -73,7 +74,7 @@ void dustStep(Orbit& f, RoutineLocals&)
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kDiamond = countedRow<kDiamond>(MapFigure{
+constexpr MapFigure kDiamond = windowRow<kDiamond>(countedRow<kDiamond>(MapFigure{
     .item = "mnuDIA",
     .menuCaption = "&Diamond",
     .slide = 26,
@@ -85,9 +86,9 @@ constexpr MapFigure kDiamond = countedRow<kDiamond>(MapFigure{
     .passLength = 5000,
     .step = diamondStep,
     .canvas = {.kx = 20, .ky = 20, .qx = 2, .qy = 2},
-});
+}));
 
-constexpr MapFigure kDust = countedRow<kDust>(MapFigure{
+constexpr MapFigure kDust = windowRow<kDust>(countedRow<kDust>(MapFigure{
     .item = "mnuDust",
     .menuCaption = "&Dust",
 
@@ -104,7 +105,7 @@ constexpr MapFigure kDust = countedRow<kDust>(MapFigure{
     .canvas = {.kx = 2000, .ky = 2000, .qx = 2.5, .qy = 2},
     .advance = stayInPlace,
     .mapCount = 2,
-});
+}));
 
 }  // namespace figures
 

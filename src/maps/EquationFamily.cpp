@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 #include "runtime/Numeric.h"
 
@@ -112,14 +113,14 @@ constexpr MapFigure equation(const char* title, const char* prefix,
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kE1 = countedRow<kE1>(onMenu("mnuE1", "&Eqn 1", 6, equation("Equation 1", "Eqn(1)  ", kE1Parameters, e1Step, 200, 2)));
-constexpr MapFigure kE2 = countedRow<kE2>(onMenu("mnuE2", "&Eqn 2", 7, equation("Equation 2", "Eqn(2)  ", kE2Parameters, e2Step, 500, 2)));
-constexpr MapFigure kE3 = countedRow<kE3>(onMenu("mnuE3", "&Eqn 3", 8, equation("Equation 3", "Eqn(3)  ", kE3Parameters, e3Step, 500, 2)));
-constexpr MapFigure kE4 = countedRow<kE4>(onMenu("mnuE4", "&Eqn 4", 9, equation("Equation 4", "Eqn(4)  ", kE4Parameters, e4Step, 500, 2, e4Start)));
-constexpr MapFigure kE5 = countedRow<kE5>(onMenu("mnuE5", "&Eqn 5", 10, equation("Equation 5", "Eqn(5)  ", kE5Parameters, e5Step, 500, 2)));
-constexpr MapFigure kE8 = countedRow<kE8>(onMenu("mnuE8", "&Eqn 8", 11, equation("Equation 8", "Eqn(8)  ", kE8Parameters, e8Step, 500, 2.1)));
-constexpr MapFigure kE8A = countedRow<kE8A>(onMenu("mnuE8A", "&Eqn 8A", 12, equation("Equation 8A", "Eqn(8A)  ", kE8AParameters, e8AStep, 500, 2.1)));
-constexpr MapFigure kE8B = countedRow<kE8B>(onMenu("mnuE8B", "&Eqn 8B", 13, equation("Equation 8B", "Eqn(8B)  ", kE8BParameters, e8BStep, 500, 2.1)));
+constexpr MapFigure kE1 = windowRow<kE1>(countedRow<kE1>(onMenu("mnuE1", "&Eqn 1", 6, equation("Equation 1", "Eqn(1)  ", kE1Parameters, e1Step, 200, 2))));
+constexpr MapFigure kE2 = windowRow<kE2>(countedRow<kE2>(onMenu("mnuE2", "&Eqn 2", 7, equation("Equation 2", "Eqn(2)  ", kE2Parameters, e2Step, 500, 2))));
+constexpr MapFigure kE3 = windowRow<kE3>(countedRow<kE3>(onMenu("mnuE3", "&Eqn 3", 8, equation("Equation 3", "Eqn(3)  ", kE3Parameters, e3Step, 500, 2))));
+constexpr MapFigure kE4 = windowRow<kE4>(countedRow<kE4>(onMenu("mnuE4", "&Eqn 4", 9, equation("Equation 4", "Eqn(4)  ", kE4Parameters, e4Step, 500, 2, e4Start))));
+constexpr MapFigure kE5 = windowRow<kE5>(countedRow<kE5>(onMenu("mnuE5", "&Eqn 5", 10, equation("Equation 5", "Eqn(5)  ", kE5Parameters, e5Step, 500, 2))));
+constexpr MapFigure kE8 = windowRow<kE8>(countedRow<kE8>(onMenu("mnuE8", "&Eqn 8", 11, equation("Equation 8", "Eqn(8)  ", kE8Parameters, e8Step, 500, 2.1))));
+constexpr MapFigure kE8A = windowRow<kE8A>(countedRow<kE8A>(onMenu("mnuE8A", "&Eqn 8A", 12, equation("Equation 8A", "Eqn(8A)  ", kE8AParameters, e8AStep, 500, 2.1))));
+constexpr MapFigure kE8B = windowRow<kE8B>(countedRow<kE8B>(onMenu("mnuE8B", "&Eqn 8B", 13, equation("Equation 8B", "Eqn(8B)  ", kE8BParameters, e8BStep, 500, 2.1))));
 
 }  // namespace figures
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 
 namespace quillon {
@@ -59,7 +60,7 @@ constexpr CanvasMap kHenonLoziCanvas{.kx = 3000, .ky = 6000, .qx = 2, .qy = 2};
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kHenon = countedRow<kHenon>(MapFigure{
+constexpr MapFigure kHenon = windowRow<kHenon>(countedRow<kHenon>(MapFigure{
     .item = "mnuHenon",
     .menuCaption = "&Henon",
 
@@ -70,9 +71,9 @@ constexpr MapFigure kHenon = countedRow<kHenon>(MapFigure{
     .passLength = 5000,
     .step = henonStep,
     .canvas = kHenonLoziCanvas,
-});
+}));
 
-constexpr MapFigure kLozi = countedRow<kLozi>(MapFigure{
+constexpr MapFigure kLozi = windowRow<kLozi>(countedRow<kLozi>(MapFigure{
     .item = "mnuLozi",
     .menuCaption = "&Lozi",
 
@@ -83,7 +84,7 @@ constexpr MapFigure kLozi = countedRow<kLozi>(MapFigure{
     .passLength = 5000,
     .step = loziStep,
     .canvas = kHenonLoziCanvas,
-});
+}));
 
 }  // namespace figures
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 #include "runtime/Numeric.h"
 
@@ -82,11 +83,11 @@ constexpr MapFigure hopalong(const char* title, const char* prefix,
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kHop1 = countedRow<kHop1>(onMenu("mnuHop1", "&Hopalong", 14, hopalong("Hopalong-1", "Hopalong(1)   ", kHop1Parameters, hop1Step, 200)));
-constexpr MapFigure kHop2 = countedRow<kHop2>(onMenu("mnuHop2", "&Hopalong-2", 15, hopalong("Hopalong-2", "Hopalong(2)   ", kHop2Parameters, hop2Step, 500)));
-constexpr MapFigure kHop3 = countedRow<kHop3>(onMenu("mnuHop3", "&Hopalong-3", 16, hopalong("Hopalong-3", "Hopalong(3)   ", kHop3Parameters, hop3Step, 200)));
-constexpr MapFigure kHop5 = countedRow<kHop5>(onMenu("mnuHop5", "&Hopalong-4", 18, hopalong("Hopalong-4", "Hopalong(4)   ", kHop5Parameters, hop5Step, 200)));
-constexpr MapFigure kHop4 = countedRow<kHop4>(onMenu("mnuHop4", "&Tetras", 17, hopalong("Tetras", "Tetras   ", kHop4Parameters, hop4Step, 200)));
+constexpr MapFigure kHop1 = windowRow<kHop1>(countedRow<kHop1>(onMenu("mnuHop1", "&Hopalong", 14, hopalong("Hopalong-1", "Hopalong(1)   ", kHop1Parameters, hop1Step, 200))));
+constexpr MapFigure kHop2 = windowRow<kHop2>(countedRow<kHop2>(onMenu("mnuHop2", "&Hopalong-2", 15, hopalong("Hopalong-2", "Hopalong(2)   ", kHop2Parameters, hop2Step, 500))));
+constexpr MapFigure kHop3 = windowRow<kHop3>(countedRow<kHop3>(onMenu("mnuHop3", "&Hopalong-3", 16, hopalong("Hopalong-3", "Hopalong(3)   ", kHop3Parameters, hop3Step, 200))));
+constexpr MapFigure kHop5 = windowRow<kHop5>(countedRow<kHop5>(onMenu("mnuHop5", "&Hopalong-4", 18, hopalong("Hopalong-4", "Hopalong(4)   ", kHop5Parameters, hop5Step, 200))));
+constexpr MapFigure kHop4 = windowRow<kHop4>(countedRow<kHop4>(onMenu("mnuHop4", "&Tetras", 17, hopalong("Tetras", "Tetras   ", kHop4Parameters, hop4Step, 200))));
 
 }  // namespace figures
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 
 namespace quillon {
@@ -74,7 +75,7 @@ void gingerbreadStep(Orbit& f, RoutineLocals&)
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kMartin = countedRow<kMartin>(MapFigure{
+constexpr MapFigure kMartin = windowRow<kMartin>(countedRow<kMartin>(MapFigure{
     .item = "mnuMartin",
     .menuCaption = "&Martin",
     .slide = 3,
@@ -86,9 +87,9 @@ constexpr MapFigure kMartin = countedRow<kMartin>(MapFigure{
     .passLength = 10000,
     .step = martinStep,
     .canvas = {.kx = 100, .ky = 100, .qx = 2, .qy = 2},
-});
+}));
 
-constexpr MapFigure kMira = countedRow<kMira>(MapFigure{
+constexpr MapFigure kMira = windowRow<kMira>(countedRow<kMira>(MapFigure{
     .item = "mnuMira",
     .menuCaption = "&Mira",
     .slide = 4,
@@ -103,9 +104,9 @@ constexpr MapFigure kMira = countedRow<kMira>(MapFigure{
     .plotV = &Orbit::y,
     .canvas = {.kx = 300, .ky = 300, .qx = 2.25, .qy = 2},
     .advance = stayInPlace,
-});
+}));
 
-constexpr MapFigure kGingerbread = countedRow<kGingerbread>(MapFigure{
+constexpr MapFigure kGingerbread = windowRow<kGingerbread>(countedRow<kGingerbread>(MapFigure{
     .item = "mnuGinBread",
     .menuCaption = "&GingerBread",
 
@@ -116,7 +117,7 @@ constexpr MapFigure kGingerbread = countedRow<kGingerbread>(MapFigure{
     .passLength = 5000,
     .step = gingerbreadStep,
     .canvas = {.kx = 750, .ky = 700, .qx = 2.6, .qy = 2.6},
-});
+}));
 
 }  // namespace figures
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/FigureRows.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 #include "runtime/Numeric.h"
 
@@ -98,20 +99,20 @@ constexpr MapFigure threeply(const char* title, const char* prefix,
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kThreeply = countedRow<kThreeply>(onMenu("mnuThreeply", "&Threeply", 19, threeply("3Ply", "Threeply   ", kThreeplyParameters,
-                                         threeplyStep<Bracket::SinTimesCos, true, -1>)));
-constexpr MapFigure kTP2 = countedRow<kTP2>(onMenu("mnu3P2", "&Threeply-2", 20, threeply("3Ply2", "Threeply-2   ", kTP2Parameters,
-                                    threeplyStep<Bracket::SinPlusCos, true, -1>)));
-constexpr MapFigure kTP4 = countedRow<kTP4>(onMenu("mnu3P4", "&Starburst", 21, threeply("Starburst", "Starburst   ", kTP4Parameters,
-                                    threeplyStep<Bracket::TanOfSum, true, -1>)));
-constexpr MapFigure kTP5 = countedRow<kTP5>(onMenu("mnu3P5", "&X-Ply", 22, threeply("X-Ply", "X-Ply   ", kTP5Parameters,
-                                    threeplyStep<Bracket::SinTimesCos, false, -1>)));
-constexpr MapFigure kTP6 = countedRow<kTP6>(onMenu("mnu3P6", "&Threeply-3", 23, threeply("3Ply3", "Threeply-3   ", kTP6Parameters,
-                                    threeplyStep<Bracket::SinTimesCos, true, +1>)));
-constexpr MapFigure kTP7 = countedRow<kTP7>(onMenu("mnu3P7", "&Threeply-Sin", 24, threeply("3Ply-Sin", "Threeply-Sin   ", kTP7Parameters,
-                                    threeplyStep<Bracket::SinTimesSin, false, -1>)));
-constexpr MapFigure kTP8 = countedRow<kTP8>(onMenu("mnu3P8", "&Threeply-Cos", 25, threeply("3Ply-Cos", "Threeply-Cos   ", kTP8Parameters,
-                                    threeplyStep<Bracket::AllCos, false, -1>)));
+constexpr MapFigure kThreeply = windowRow<kThreeply>(countedRow<kThreeply>(onMenu("mnuThreeply", "&Threeply", 19, threeply("3Ply", "Threeply   ", kThreeplyParameters,
+                                         threeplyStep<Bracket::SinTimesCos, true, -1>))));
+constexpr MapFigure kTP2 = windowRow<kTP2>(countedRow<kTP2>(onMenu("mnu3P2", "&Threeply-2", 20, threeply("3Ply2", "Threeply-2   ", kTP2Parameters,
+                                    threeplyStep<Bracket::SinPlusCos, true, -1>))));
+constexpr MapFigure kTP4 = windowRow<kTP4>(countedRow<kTP4>(onMenu("mnu3P4", "&Starburst", 21, threeply("Starburst", "Starburst   ", kTP4Parameters,
+                                    threeplyStep<Bracket::TanOfSum, true, -1>))));
+constexpr MapFigure kTP5 = windowRow<kTP5>(countedRow<kTP5>(onMenu("mnu3P5", "&X-Ply", 22, threeply("X-Ply", "X-Ply   ", kTP5Parameters,
+                                    threeplyStep<Bracket::SinTimesCos, false, -1>))));
+constexpr MapFigure kTP6 = windowRow<kTP6>(countedRow<kTP6>(onMenu("mnu3P6", "&Threeply-3", 23, threeply("3Ply3", "Threeply-3   ", kTP6Parameters,
+                                    threeplyStep<Bracket::SinTimesCos, true, +1>))));
+constexpr MapFigure kTP7 = windowRow<kTP7>(countedRow<kTP7>(onMenu("mnu3P7", "&Threeply-Sin", 24, threeply("3Ply-Sin", "Threeply-Sin   ", kTP7Parameters,
+                                    threeplyStep<Bracket::SinTimesSin, false, -1>))));
+constexpr MapFigure kTP8 = windowRow<kTP8>(countedRow<kTP8>(onMenu("mnu3P8", "&Threeply-Cos", 25, threeply("3Ply-Cos", "Threeply-Cos   ", kTP8Parameters,
+                                    threeplyStep<Bracket::AllCos, false, -1>))));
 
 }  // namespace figures
 

@@ -48,6 +48,7 @@ QtPlatform::QtPlatform() : window_(std::make_unique<QtWindow>(*this))
     timer1_.setTimerType(Qt::PreciseTimer);  // slides of ten seconds, not a little less
     clock_.start();
     window_->placeOnScreen();
+    setRasters(&window_surface_.raster(), &picture_.raster());
 }
 
 QtPlatform::~QtPlatform() = default;

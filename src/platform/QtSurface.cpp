@@ -50,8 +50,8 @@ void QtSurface::resizeImage(QSize pixels, qreal ratio, QSizeF logical)
         painter.drawImage(QPointF(0, 0), image_);
     }
     image_ = resized;
-    bits_ = reinterpret_cast<uint32_t*>(image_.bits());
-    stride_ = static_cast<size_t>(image_.bytesPerLine() / 4);
+    raster_.bits = reinterpret_cast<uint32_t*>(image_.bits());
+    raster_.stride = static_cast<size_t>(image_.bytesPerLine() / 4);
     // The scale follows the logical size until extents of its own are set.
     if (!ownScaleWidth_)
         scaleWidth_ = logical.width() * kUnitsPerPixel;
@@ -77,7 +77,7 @@ void QtSurface::setScaleHeight(double height)
 
 void QtSurface::updateFactors()
 {
-    grid_ = PixelGrid(image_.width(), image_.height(), scaleWidth_, scaleHeight_);
+    raster_.grid = PixelGrid(image_.width(), image_.height(), scaleWidth_, scaleHeight_);
 }
 
 void QtSurface::clear()
@@ -90,10 +90,10 @@ void QtSurface::clear()
 
 void QtSurface::markAllDirty()
 {
-    dirtyLeft_ = 0;
-    dirtyTop_ = 0;
-    dirtyRight_ = image_.width() - 1;
-    dirtyBottom_ = image_.height() - 1;
+    raster_.drawn.left = 0;
+    raster_.drawn.top = 0;
+    raster_.drawn.right = image_.width() - 1;
+    raster_.drawn.bottom = image_.height() - 1;
 }
 
 void QtSurface::markDirty(const QRect& area)
@@ -101,18 +101,18 @@ void QtSurface::markDirty(const QRect& area)
     const QRect clipped = area.intersected(image_.rect());
     if (clipped.isEmpty())
         return;
-    dirtyLeft_ = std::min(dirtyLeft_, clipped.left());
-    dirtyTop_ = std::min(dirtyTop_, clipped.top());
-    dirtyRight_ = std::max(dirtyRight_, clipped.right());
-    dirtyBottom_ = std::max(dirtyBottom_, clipped.bottom());
+    raster_.drawn.left = std::min(raster_.drawn.left, clipped.left());
+    raster_.drawn.top = std::min(raster_.drawn.top, clipped.top());
+    raster_.drawn.right = std::max(raster_.drawn.right, clipped.right());
+    raster_.drawn.bottom = std::max(raster_.drawn.bottom, clipped.bottom());
 }
 
 void QtSurface::circle(float x, float y, float radius, Rgb color)
 {
     currentX_ = x;
     currentY_ = y;
-    const QPointF centre(x * grid_.xFactor(), y * grid_.yFactor());
-    const qreal r = radius * grid_.xFactor();
+    const QPointF centre(x * raster_.grid.xFactor(), y * raster_.grid.yFactor());
+    const qreal r = radius * raster_.grid.xFactor();
     // Far off the surface a painter gains nothing and may lose precision.
     if (!(std::fabs(centre.x()) < 1e6 && std::fabs(centre.y()) < 1e6 && r < 1e6))
         return;
@@ -128,8 +128,8 @@ void QtSurface::line(float x1, float y1, float x2, float y2, Rgb color)
 {
     currentX_ = x2;
     currentY_ = y2;
-    const QPointF from(x1 * grid_.xFactor(), y1 * grid_.yFactor());
-    const QPointF to(x2 * grid_.xFactor(), y2 * grid_.yFactor());
+    const QPointF from(x1 * raster_.grid.xFactor(), y1 * raster_.grid.yFactor());
+    const QPointF to(x2 * raster_.grid.xFactor(), y2 * raster_.grid.yFactor());
     if (!(std::fabs(from.x()) < 1e6 && std::fabs(from.y()) < 1e6 && std::fabs(to.x()) < 1e6 &&
           std::fabs(to.y()) < 1e6))
         return;
@@ -142,11 +142,11 @@ void QtSurface::line(float x1, float y1, float x2, float y2, Rgb color)
 
 QRect QtSurface::takeDirty()
 {
-    if (dirtyRight_ < dirtyLeft_ || dirtyBottom_ < dirtyTop_)
+    if (raster_.drawn.right < raster_.drawn.left || raster_.drawn.bottom < raster_.drawn.top)
         return QRect();
-    const QRect area(QPoint(dirtyLeft_, dirtyTop_), QPoint(dirtyRight_, dirtyBottom_));
-    dirtyLeft_ = dirtyTop_ = INT_MAX;
-    dirtyRight_ = dirtyBottom_ = -1;
+    const QRect area(QPoint(raster_.drawn.left, raster_.drawn.top), QPoint(raster_.drawn.right, raster_.drawn.bottom));
+    raster_.drawn.left = raster_.drawn.top = INT_MAX;
+    raster_.drawn.right = raster_.drawn.bottom = -1;
     return area;
 }
 

@@ -46,26 +46,11 @@ public:
     template <bool trackArea>
     void setPoint(float x, float y, Rgb color)
     {
-        int ix, iy;
-        if (!grid_.locate(x, y, ix, iy))
-            return;
-        bits_[static_cast<size_t>(iy) * stride_ + static_cast<size_t>(ix)] = 0xFF000000u | color;
-        if (!trackArea)
-            return;
-        // The bounds are written only when the area grows, rarely after a
-        // figure's first points. Written at every point, they became one 16-byte
-        // store that the next point's 4-byte reads could not be forwarded from:
-        // each point waited for the store to reach the cache (behind the pixel
-        // stores), far longer where it crossed a cache line or a page.
-        if (ix < dirtyLeft_)
-            dirtyLeft_ = ix;
-        if (ix > dirtyRight_)
-            dirtyRight_ = ix;
-        if (iy < dirtyTop_)
-            dirtyTop_ = iy;
-        if (iy > dirtyBottom_)
-            dirtyBottom_ = iy;
+        raster_.setPoint<trackArea>(x, y, color);
     }
+    // The pixels, their grid and the area drawn on, for drawing points directly;
+    // they change when the surface is resized or its scale extents are set.
+    PixelRaster& raster() { return raster_; }
 
     // The pixels are written through a raw pointer, so a picture handed out is a
     // copy of its own.
@@ -89,16 +74,15 @@ private:
     void markAllDirty();
 
     QImage image_;
-    uint32_t* bits_ = nullptr;
-    size_t stride_ = 0;  // in pixels
-    PixelGrid grid_;  // where a point lands; the renderer places its points so too
+    // The pixels and where a point lands on them (the renderer places its
+    // points so too), and the area drawn on.
+    PixelRaster raster_;
     double scaleWidth_ = 0, scaleHeight_ = 0;
     bool ownScaleWidth_ = false, ownScaleHeight_ = false;
     float currentX_ = 0, currentY_ = 0;
     Rgb fill_ = 0;
     void markDirty(const QRect& area);
     Rgb back_ = 0x000000;
-    int dirtyLeft_ = INT_MAX, dirtyTop_ = INT_MAX, dirtyRight_ = -1, dirtyBottom_ = -1;
 };
 
 }  // namespace quillon

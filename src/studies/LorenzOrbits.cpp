@@ -3,6 +3,7 @@
 // before the next point.
 #include "app/FigureRows.h"
 #include "app/Form.h"
+#include "app/WindowRun.h"
 #include "kernel/CountLanes.h"
 
 namespace quillon {
@@ -81,9 +82,9 @@ constexpr MapFigure lorenz(const char* prefix, double Orbit::* across,
 // The rows, shared with the renderer.
 namespace figures {
 
-constexpr MapFigure kLorenzXY = countedDepthRow<kLorenzXY>(onMenu("mnuLOR", "&Lorenz Orbits (XY)", 5, lorenz("LORENZ  ORBITS (XY)    ", &Orbit::x, &Orbit::y, &Orbit::z, 150, 2)));
-constexpr MapFigure kLorenzXZ = countedDepthRow<kLorenzXZ>(onMenu("mnuLOR2", "&Lorenz Orbits (XZ)", 27, lorenz("LORENZ  ORBITS (XZ)    ", &Orbit::x, &Orbit::z, &Orbit::y, -150, 1)));
-constexpr MapFigure kLorenzYZ = countedDepthRow<kLorenzYZ>(onMenu("mnuLOR3", "&Lorenz Orbits (YZ)", 28, lorenz("LORENZ  ORBITS (YZ)    ", &Orbit::y, &Orbit::z, &Orbit::x, -150, 1)));
+constexpr MapFigure kLorenzXY = windowRow<kLorenzXY>(countedDepthRow<kLorenzXY>(onMenu("mnuLOR", "&Lorenz Orbits (XY)", 5, lorenz("LORENZ  ORBITS (XY)    ", &Orbit::x, &Orbit::y, &Orbit::z, 150, 2))));
+constexpr MapFigure kLorenzXZ = windowRow<kLorenzXZ>(countedDepthRow<kLorenzXZ>(onMenu("mnuLOR2", "&Lorenz Orbits (XZ)", 27, lorenz("LORENZ  ORBITS (XZ)    ", &Orbit::x, &Orbit::z, &Orbit::y, -150, 1))));
+constexpr MapFigure kLorenzYZ = windowRow<kLorenzYZ>(countedDepthRow<kLorenzYZ>(onMenu("mnuLOR3", "&Lorenz Orbits (YZ)", 28, lorenz("LORENZ  ORBITS (YZ)    ", &Orbit::y, &Orbit::z, &Orbit::x, -150, 1))));
 
 }  // namespace figures
 
