@@ -315,26 +315,28 @@ inline constexpr bool kRunsOfPoints = !Row.orbits.counter && !Row.steps.counter 
 // what the routine does there without asking where it stands: the advance,
 // the step, and the point in the figure's plane (through the camera, with its
 // nearness, for a figure seen in depth).
-template <const MapFigure& Row, Sight S>
-__attribute__((always_inline)) inline void stepOnRun(CountLane& lane, const HitGrid& grid, double& u, double& v,
-                                                     double& nearness)
+// The row comes as an argument, as the routine takes it, and folds in all
+// the same: tests of its functions written on the template argument itself
+// are taken for tests of a function's address.
+template <Sight S>
+__attribute__((always_inline)) inline void stepOnRun(const MapFigure& f, CountLane& lane, const HitGrid& grid,
+                                                     double& u, double& v, double& nearness)
 {
     Orbit& o = lane.orbit;
-    if constexpr (Row.advance != nullptr) {
-        Row.advance(o);
+    if (f.advance) {
+        f.advance(o);
     } else {
         o.x = o.xNew;
         o.y = o.yNew;
     }
     ++o.iter;
-    if constexpr (Row.step != nullptr)
-        Row.step(o, lane.cursor.locals);
+    if (f.step)
+        f.step(o, lane.cursor.locals);
     if constexpr (S != Sight::Flat) {
-        grid.projection->template project<S == Sight::Deep>(o.*Row.plotU, o.*Row.plotV, o.*Row.plotW, u, v,
-                                                            nearness);
+        grid.projection->template project<S == Sight::Deep>(o.*f.plotU, o.*f.plotV, o.*f.plotW, u, v, nearness);
     } else {
-        u = o.*Row.plotU;
-        v = o.*Row.plotV;
+        u = o.*f.plotU;
+        v = o.*f.plotV;
     }
 }
 
@@ -410,7 +412,7 @@ __attribute__((always_inline)) inline void fourRunOn(std::array<CountLane, 4>& l
     PointColour colours[4];
 #pragma GCC unroll 4
     for (int l = 0; l < 4; ++l) {
-        stepOnRun<Row, S>(lanes[l], grid, u[l], v[l], nearness[l]);
+        stepOnRun<S>(Row, lanes[l], grid, u[l], v[l], nearness[l]);
         if constexpr (Mode != OrbitColour::None)
             colours[l] = pointColourOf<Mode>(lanes[l], grid, u[l], v[l]);
     }
@@ -437,7 +439,7 @@ __attribute__((always_inline)) inline void lanesRunOn(std::array<CountLane, size
     } else {
         const auto one = [&](CountLane& lane) {
             double u, v, nearness = 0;
-            stepOnRun<Row, S>(lane, grid, u, v, nearness);
+            stepOnRun<S>(Row, lane, grid, u, v, nearness);
             countPoint<Count, Mode, S>(lane, grid, counts, stride, first, pixels, mapping, u, v, nearness);
         };
         (one(lanes[L]), ...);
