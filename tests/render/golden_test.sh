@@ -22,13 +22,22 @@ cd "$work" || exit 1
 actual=$work/.record
 : > "$actual"
 
-declare -A seen  # file -> its hash when last listed
+declare -A seen     # file -> its hash when last listed
+declare -A stamped  # file -> its size, times and inode when last hashed
 
-# The files written or changed since the last case, with their hashes.
+# The files written or changed since the last case, with their hashes. Only
+# a file whose size, times or inode moved is hashed again: every output is
+# written anew under a fresh inode, so an unchanged stamp is an unchanged file.
 changed_files() {
-    local file hash
+    local file stamp hash
+    local -A stamps=()
+    while IFS= read -r -d '' file && IFS= read -r -d '' stamp; do
+        stamps[${file#./}]=$stamp
+    done < <(find . -type f ! -name '.record' ! -name '.out' ! -name '.err' -printf '%p\0%s %T@ %C@ %i\0')
     while IFS= read -r -d '' file; do
         file=${file#./}
+        [[ ${stamped[$file]:-} == "${stamps[$file]}" ]] && continue
+        stamped[$file]=${stamps[$file]}
         hash=$(sha256sum "$file" | cut -c1-64)
         if [[ ${seen[$file]:-} != "$hash" ]]; then
             echo "file $file $hash"
