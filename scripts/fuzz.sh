@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets in build-fuzz/ with clang and runs each for
-# FUZZ_SECONDS (default 30) on its corpus and dictionary. Fails on any
+# FUZZ_SECONDS (default 30) on its corpus and dictionary, as many at once as
+# there are processors. Fails on any
 # finding; the input that found it is left in build-fuzz/findings/.
 # FUZZ_TARGETS (names, blank-separated) runs some of them only. FUZZ_RUNS
 # stops each target after that many executions instead; with it, FUZZ_SECONDS
@@ -50,22 +51,44 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build-fuzz/findings build-fuzz/work
-failed=()
-for target in $targets; do
+# One target's run: its log in build-fuzz/TARGET.log, its exit status in
+# build-fuzz/TARGET.status.
+fuzz_one() {
+    local target=$1
     # New inputs go to build-fuzz/corpus; the repository's seeds stay as they are.
     # A target may have no regressions yet (git keeps no empty folder).
-    mkdir -p "build-fuzz/corpus/$target"
-    inputs=("$root/build-fuzz/corpus/$target" "$root/fuzz/corpus/$target")
+    mkdir -p "build-fuzz/corpus/$target" "build-fuzz/work/$target"
+    local inputs=("$root/build-fuzz/corpus/$target" "$root/fuzz/corpus/$target")
     if [[ -d fuzz/regressions/$target ]]; then
         inputs+=("$root/fuzz/regressions/$target")
     fi
-    log=build-fuzz/$target.log
-    status=0
+    local status=0
     # In a folder of its own: the command line's plans look at files around them.
-    (cd build-fuzz/work && nice -n 19 "$root/build-fuzz/fuzz/fuzz_$target" \
+    (cd "build-fuzz/work/$target" && nice -n 19 "$root/build-fuzz/fuzz/fuzz_$target" \
         -max_total_time="$seconds" ${runs_bound:+-runs=$runs_bound} -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=2048 -max_len=4096 \
         -dict="$root/fuzz/dict/$target.dict" -artifact_prefix="$root/build-fuzz/findings/$target-" \
-        -print_final_stats=1 "${inputs[@]}") >"$log" 2>&1 || status=$?
+        -print_final_stats=1 "${inputs[@]}") >"build-fuzz/$target.log" 2>&1 || status=$?
+    echo "$status" > "build-fuzz/$target.status"
+}
+
+# As many targets at once as there are processors; the reports in the
+# targets' order once all have run.
+at_once=$(nproc 2>/dev/null || echo 1)
+running=0
+for target in $targets; do
+    if ((running >= at_once)); then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    fuzz_one "$target" &
+    running=$((running + 1))
+done
+wait
+
+failed=()
+for target in $targets; do
+    log=build-fuzz/$target.log
+    status=$(cat "build-fuzz/$target.status" 2>/dev/null || echo 1)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)
