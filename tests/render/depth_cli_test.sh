@@ -29,7 +29,8 @@ two colours|--figure rossler --camera 0,0 --depth-cue colour --colour-by speed
 bad light|--figure rossler --camera 0,0 --solid --light 40
 turntable without video|--figure rossler --camera 0,0 --turntable
 TABLE
-# Videos that cannot be made: refused in one line naming the reason.
+# Videos that cannot be made: refused in one line naming the reason (of a
+# figure quick to frame: the refusal comes after the framing).
 while IFS='|' read -r reason args; do
     # shellcheck disable=SC2086  # the table's arguments are words
     "$render" $args --seconds 0.25 --fps 8 --video out.mp4 -q 2> err.txt
@@ -39,9 +40,9 @@ while IFS='|' read -r reason args; do
     [[ -e out.mp4 ]] && fail "$reason: left a video"
 done <<'TABLE'
 give --camera|--figure rossler --turntable
-what --turntable turns|--figure rossler --camera 0,0 --turntable --morph yaw=0:90
-a video shows one eye|--figure rossler --camera 0,0 --stereo anaglyph
-at least 0.6|--figure rossler --camera 0,0 --morph perspective=0:2
+what --turntable turns|--figure lorenzorbitsxz --style density --camera 0,0 --turntable --morph yaw=0:90
+a video shows one eye|--figure lorenzorbitsxz --style density --camera 0,0 --stereo anaglyph
+at least 0.6|--figure lorenzorbitsxz --style density --camera 0,0 --morph perspective=0:2
 TABLE
 
 # --- made, and replayed byte for byte ---
