@@ -26,8 +26,10 @@ void load(Orbit& form, const Affine& m)
     form.f = m.f;
 }
 
-// Sierpinski: halfway towards one of three corners of a 640 x 200 grid.
-constexpr int kCorners[3][2] = {{320, 0}, {1, 199}, {639, 199}};
+// Sierpinski: halfway towards one of three corners of a 640 x 200 grid. The
+// corners' whole coordinates are kept as doubles, as the sums convert them.
+constexpr double kCornerX[3] = {320, 1, 639};
+constexpr double kCornerY[3] = {0, 199, 199};
 
 void sierpiStart(Orbit& f, RoutineLocals&)
 {
@@ -37,11 +39,13 @@ void sierpiStart(Orbit& f, RoutineLocals&)
 
 __attribute__((always_inline)) inline void sierpiStep(Orbit& f, RoutineLocals&)
 {
-    f.a = Int(f.rnd.next() * 3.0f) + 1.0f;  // the corner, 1..3
-    f.lastMap = static_cast<int16_t>(f.a);
-    const int* corner = kCorners[f.lastMap - 1];
-    f.xNew = (corner[0] + f.x) / 2;
-    f.yNew = (corner[1] + f.y) / 2;
+    // Int(Rnd * 3) + 1, the corner 1..3: Rnd * 3 lies in [0, 3), where Int is
+    // the truncation, one instruction (Int itself must also round negatives).
+    const int corner = static_cast<int>(f.rnd.next() * 3.0f);
+    f.a = corner + 1;
+    f.lastMap = static_cast<int16_t>(corner + 1);
+    f.xNew = (kCornerX[corner] + f.x) / 2;
+    f.yNew = (kCornerY[corner] + f.y) / 2;
 }
 
 // Scorpion: four maps with fixed probabilities; Rnd is compared as a Single.
