@@ -81,6 +81,20 @@ double bareRate(uint64_t points, int width, int height)
     return static_cast<double>(points) / seconds;
 }
 
+// The same bare loop on `threads` threads at once, each its own share of the
+// points and its own histogram: what the machine's cores give side by side.
+template <typename Map>
+double bareThreadsRate(uint64_t points, int width, int height, int threads)
+{
+    const auto start = Clock::now();
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([=] { bareRate<Map>(points / threads, width, height); });
+    for (std::thread& t : running)
+        t.join();
+    return static_cast<double>(points) / secondsSince(start);
+}
+
 template <typename Map>
 void printRatio(const char* name, const char* figure, int width, int height, uint64_t points)
 {
@@ -236,13 +250,24 @@ void printRenderRows(const std::string& only)
         return;
 
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<double> speedups;
+    // The bare loop's speedup in the same trial is the limit: two cores of a
+    // virtual machine may give well under twice one core, and vary from one
+    // minute to the next.
+    std::vector<std::pair<double, double>> speedups;
     for (int k = 0; k < kTrials; ++k) {
         const double one = countingRate(densitySettings("Henon", 4096, 3072, 1'000'000'000, 1));
-        speedups.push_back(countingRate(densitySettings("Henon", 4096, 3072, 1'000'000'000, cores)) / one);
+        const double all = countingRate(densitySettings("Henon", 4096, 3072, 1'000'000'000, cores));
+        const double bareOne = bareRate<HenonMap>(500'000'000, 4096, 3072);
+        const double bareAll = bareThreadsRate<HenonMap>(500'000'000, 4096, 3072, cores);
+        speedups.emplace_back(all / one, bareAll / bareOne);
     }
-    std::sort(speedups.begin(), speedups.end());
-    std::printf("render henon threads speedup (%d threads): %.2f\n", cores, speedups[kTrials / 2]);
+    std::sort(speedups.begin(), speedups.end(),
+              [](const auto& p, const auto& q) { return p.first / p.second < q.first / q.second; });
+    const auto [speedup, bareSpeedup] = speedups[kTrials / 2];
+    std::printf("render henon threads speedup (%d threads): %.2f\n", cores, speedup);
+    std::printf("bare henon threads speedup (%d threads): %.2f\n", cores, bareSpeedup);
+    std::printf("render henon threads speedup (%d threads): ratio %.2f (of the bare loop's)\n", cores,
+                speedup / bareSpeedup);
 
     // A poster from the settings to the file, as the command draws it.
     const auto start = Clock::now();
