@@ -84,12 +84,39 @@ struct PointColour {
     double cosine = 0, sine = 0;  // 0, 0: no direction (an orbit's first point)
 };
 
-// Written so that it compiles to two min/max instructions, not branches; not
-// a number gives 0.
-inline double clampedUnit(double v)
+// Two min/max instructions, not branches: a value at the edge of its range
+// is a toss-up the processor cannot foresee. Not a number gives 0 (the
+// instructions answer their second operand when either is not a number).
+__attribute__((always_inline)) inline double clampedUnit(double v)
 {
+#if defined(__SSE2__)
+    const __m128d above = _mm_max_sd(_mm_set_sd(v), _mm_setzero_pd());  // v > 0 ? v : 0
+    return _mm_cvtsd_f64(_mm_min_sd(above, _mm_set_sd(1.0)));        // above < 1 ? above : 1
+#else
     const double above = v > 0 ? v : 0;
     return above < 1 ? above : 1;
+#endif
+}
+
+// The square root of a sum of squares, the instruction alone: the library's
+// root also checks for a negative argument, to report the domain error, with
+// a branch on every point; a sum of squares is never negative.
+__attribute__((always_inline)) inline float rootOf(float v)
+{
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(v)));
+#else
+    return std::sqrt(v);
+#endif
+}
+
+__attribute__((always_inline)) inline double rootOf(double v)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(v)));
+#else
+    return std::sqrt(v);
+#endif
 }
 
 // The colour of the lane's next point under one mode, known when compiled so
@@ -102,13 +129,13 @@ __attribute__((always_inline)) inline PointColour pointColourOf(CountLane& lane,
     const double dy = (v - lane.lastV) * grid.mapping.canvas.ky;
     PointColour c;
     if constexpr (Mode == OrbitColour::Speed) {
+        // In single precision, twice as fast, and finer than the sums' unit.
         if (lane.seen > 0)
-            // In single precision, twice as fast, and finer than the sums' unit.
-            c.value = clampedUnit((std::sqrt(static_cast<float>(dx * dx + dy * dy)) - grid.low) * grid.scale);
+            c.value = clampedUnit((rootOf(static_cast<float>(dx * dx + dy * dy)) - grid.low) * grid.scale);
     } else if constexpr (Mode == OrbitColour::Angle) {
         // The step's own parts over its length; up the picture is the
         // positive direction, as on a map.
-        const double length = std::sqrt(dx * dx + dy * dy);
+        const double length = rootOf(dx * dx + dy * dy);
         if (lane.seen > 0 && length > 0 && length <= std::numeric_limits<double>::max()) {
             const double inverse = 1 / length;
             c.cosine = dx * inverse;
