@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -608,6 +609,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("QUILLON Studio test");
     // Settings and kept pictures of the tests' own, never the user's.
     QStandardPaths::setTestModeEnabled(true);
+    // And settings of this process's own: the suite runs tests of this
+    // program side by side, each clearing and writing its settings.
+    const QTemporaryDir settings;
+    if (!settings.isValid())
+        return 1;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
