@@ -429,6 +429,44 @@ __attribute__((always_inline)) inline unsigned locateFour(const PixelMapping& ma
 #endif
 }
 
+// The speed colours of four lanes' next points together, in vector
+// registers: lane for lane the arithmetic of pointColourOf<Speed>, the sums
+// of squares rounded to Singles and their roots taken four at once.
+__attribute__((always_inline)) inline void speedsOfFour(std::array<CountLane, 4>& lanes, const HitGrid& grid,
+                                                        const double* u, const double* v, PointColour* colours)
+{
+#if defined(__SSE2__)
+    const __m128d kx = _mm_set1_pd(grid.mapping.canvas.kx), ky = _mm_set1_pd(grid.mapping.canvas.ky);
+    const auto squares = [&](int a) {  // of lanes a and a + 1
+        const __m128d dx = _mm_mul_pd(
+            _mm_sub_pd(_mm_set_pd(u[a + 1], u[a]), _mm_set_pd(lanes[a + 1].lastU, lanes[a].lastU)), kx);
+        const __m128d dy = _mm_mul_pd(
+            _mm_sub_pd(_mm_set_pd(v[a + 1], v[a]), _mm_set_pd(lanes[a + 1].lastV, lanes[a].lastV)), ky);
+        return _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+    };
+    const __m128 roots = _mm_sqrt_ps(_mm_movelh_ps(_mm_cvtpd_ps(squares(0)), _mm_cvtpd_ps(squares(2))));
+    const __m128d low = _mm_set1_pd(grid.low), scale = _mm_set1_pd(grid.scale);
+    const auto unit = [&](__m128 pair) {  // of its lower two roots, as clampedUnit
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(pair), low), scale);
+        return _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(1.0));
+    };
+    alignas(16) double values[4];
+    _mm_store_pd(values, unit(roots));
+    _mm_store_pd(values + 2, unit(_mm_movehl_ps(roots, roots)));
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+        CountLane& lane = lanes[l];
+        colours[l].value = lane.seen > 0 ? values[l] : 0;
+        lane.lastU = u[l];
+        lane.lastV = v[l];
+        lane.seen = static_cast<int16_t>(lane.seen < 2 ? lane.seen + 1 : 2);
+    }
+#else
+    for (int l = 0; l < 4; ++l)
+        colours[l] = pointColourOf<OrbitColour::Speed>(lanes[l], grid, u[l], v[l]);
+#endif
+}
+
 // Four lanes' next points in the middle of their passes, counted together.
 template <const MapFigure& Row, bool Count, OrbitColour Mode, Sight S>
 __attribute__((always_inline)) inline void fourRunOn(std::array<CountLane, 4>& lanes, const HitGrid& grid,
@@ -440,9 +478,11 @@ __attribute__((always_inline)) inline void fourRunOn(std::array<CountLane, 4>& l
 #pragma GCC unroll 4
     for (int l = 0; l < 4; ++l) {
         stepOnRun<S>(Row, lanes[l], grid, u[l], v[l], nearness[l]);
-        if constexpr (Mode != OrbitColour::None)
+        if constexpr (Mode != OrbitColour::None && Mode != OrbitColour::Speed)
             colours[l] = pointColourOf<Mode>(lanes[l], grid, u[l], v[l]);
     }
+    if constexpr (Mode == OrbitColour::Speed)
+        speedsOfFour(lanes, grid, u, v, colours);
     if constexpr (Count) {
         alignas(16) int ix[4], iy[4];
         const unsigned on = locateFour(mapping, u, v, ix, iy);
