@@ -3,6 +3,8 @@
 // orbit states of each orbit drawn alone by the routine, a point at a time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -60,6 +62,27 @@ CountLane laneOf(int k)
     lane.orbit.rnd.reseed(static_cast<uint32_t>(1000 + 77 * k));
     lane.nudge = 1e-4 * k;
     return lane;
+}
+
+// The clamp and the root as the vector instructions give them: not a number
+// and negative zero clamp to +0, the ends stay, infinities clamp to the ends.
+TEST(Lanes, ClampAndRootKeepTheirEdges)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double v, clamped;
+    } cases[] = {{nan, 0}, {-0.0, 0}, {-1e-300, 0}, {-inf, 0}, {0, 0}, {4e-324, 4e-324},
+                 {0.5, 0.5}, {1, 1}, {1.0000000000000002, 1}, {inf, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        const double got = clampedUnit(c.v);
+        EXPECT_EQ(got, c.clamped);
+        EXPECT_FALSE(std::signbit(got));
+    }
+    EXPECT_EQ(rootOf(2.0f), std::sqrt(2.0f));
+    EXPECT_EQ(rootOf(2.0), std::sqrt(2.0));
+    EXPECT_EQ(rootOf(0.0), 0.0);
+    EXPECT_TRUE(std::isnan(rootOf(nan)));
 }
 
 TEST(Lanes, SideBySideInAnyStretchesEqualsEachOrbitAlone)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FigureRows.h"
 #include "logic/maps/MapTestSupport.h"
 #include "runtime/NumberFormat.h"
 
@@ -111,6 +112,26 @@ TEST(ChaosGame, SierpinskiGoesHalfwayToTheDrawnCornerAndStaysInTheTriangle)
                       canvas(s.trace[0].v, 45, kSH, 15));
     }
     EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+}
+
+// Every one of the 2^24 random states: the step's corner is Int(Rnd * 3) + 1
+// in Single arithmetic, and the point goes halfway to it.
+TEST(ChaosGame, SierpinskiPicksTheCornerOfEveryRandomState)
+{
+    const double cornerX[3] = {320, 1, 639}, cornerY[3] = {0, 199, 199};
+    Orbit o;
+    RoutineLocals locals;
+    for (uint32_t state = 0; state < (1u << 24); ++state) {
+        Rnd r(state);
+        const int corner = static_cast<int>(std::floor(r.next() * 3.0f));
+        o.rnd.reseed(state);
+        o.x = 3;
+        o.y = 5;
+        figures::kSierpi.step(o, locals);
+        if (o.lastMap != corner + 1 || o.a != corner + 1 || o.xNew != (cornerX[corner] + 3) / 2 ||
+            o.yNew != (cornerY[corner] + 5) / 2)
+            FAIL() << "state " << state << ": map " << o.lastMap << ", expected " << corner + 1;
+    }
 }
 
 TEST(ChaosGame, PassLengthsAndOneColourPerPass)
