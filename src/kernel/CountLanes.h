@@ -119,6 +119,14 @@ __attribute__((always_inline)) inline double rootOf(double v)
 #endif
 }
 
+// The lane remembers its point, for the colour of the next.
+__attribute__((always_inline)) inline void rememberPoint(CountLane& lane, double u, double v)
+{
+    lane.lastU = u;
+    lane.lastV = v;
+    lane.seen = static_cast<int16_t>(lane.seen < 2 ? lane.seen + 1 : 2);
+}
+
 // The colour of the lane's next point under one mode, known when compiled so
 // that a counting run does only its mode's work.
 template <OrbitColour Mode>
@@ -161,9 +169,7 @@ __attribute__((always_inline)) inline PointColour pointColourOf(CountLane& lane,
         c.value = clampedUnit(static_cast<double>(lane.index) * grid.ageScale);
         ++lane.index;
     }
-    lane.lastU = u;
-    lane.lastV = v;
-    lane.seen = static_cast<int16_t>(lane.seen < 2 ? lane.seen + 1 : 2);
+    rememberPoint(lane, u, v);
     return c;
 }
 
@@ -457,9 +463,7 @@ __attribute__((always_inline)) inline void speedsOfFour(std::array<CountLane, 4>
     for (int l = 0; l < 4; ++l) {
         CountLane& lane = lanes[l];
         colours[l].value = lane.seen > 0 ? values[l] : 0;
-        lane.lastU = u[l];
-        lane.lastV = v[l];
-        lane.seen = static_cast<int16_t>(lane.seen < 2 ? lane.seen + 1 : 2);
+        rememberPoint(lane, u[l], v[l]);
     }
 #else
     for (int l = 0; l < 4; ++l)
