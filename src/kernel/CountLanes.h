@@ -232,6 +232,18 @@ __attribute__((always_inline)) inline void addNearness(const HitGrid& grid, size
 // placed, its nearness counted too (in the depth grids).
 enum class Sight { Flat, Placed, Deep };
 
+// A point counted in its cell, with its colour and its nearness.
+template <OrbitColour Mode, Sight S>
+__attribute__((always_inline)) inline void countCell(const HitGrid& grid, uint32_t* counts, size_t cell,
+                                                     const PointColour& colour, double nearness)
+{
+    ++counts[cell];
+    if constexpr (Mode != OrbitColour::None)
+        addColourOf<Mode>(grid, cell, colour);
+    if constexpr (S == Sight::Deep)
+        addNearness(grid, cell, nearness);
+}
+
 // A point counted in its pixel (ix, iy) of the picture, with its colour and
 // its nearness; a point off the band goes to the spare cell.
 template <OrbitColour Mode, Sight S>
@@ -240,12 +252,7 @@ __attribute__((always_inline)) inline void countPixel(const HitGrid& grid, uint3
                                                       const PointColour& colour, double nearness)
 {
     const size_t at = static_cast<size_t>(iy) * stride + static_cast<size_t>(ix) - first;
-    const size_t pixel = at < pixels ? at : pixels;
-    ++counts[pixel];
-    if constexpr (Mode != OrbitColour::None)
-        addColourOf<Mode>(grid, pixel, colour);
-    if constexpr (S == Sight::Deep)
-        addNearness(grid, pixel, nearness);
+    countCell<Mode, S>(grid, counts, at < pixels ? at : pixels, colour, nearness);
 }
 
 template <bool Count, OrbitColour Mode, Sight S>
@@ -373,11 +380,35 @@ __attribute__((always_inline)) inline void stepOnRun(const MapFigure& f, CountLa
     }
 }
 
+// Where a band's cells are, for four points at once: the band is whole rows
+// of the picture (its first row and how many), so a cell is its point's row
+// in the band times the row's length plus its column, in 32 bits where the
+// band and one row more count under 2^31 (cellsFit).
+struct BandCells {
+    uint32_t top = 0, rows = 0, stride = 0, spare = 0;
+};
+
+inline bool cellsFit(const HitGrid& grid)
+{
+    const double columns = grid.mapping.windowFraming ? grid.mapping.grid.width() : grid.mapping.view.width;
+    return grid.stride > 0 && grid.first % grid.stride == 0 && grid.pixels % grid.stride == 0 &&
+           columns <= static_cast<double>(grid.stride) && grid.pixels + grid.stride < (size_t{1} << 31);
+}
+
+inline BandCells bandCellsOf(const HitGrid& grid)
+{
+    return {.top = static_cast<uint32_t>(grid.first / grid.stride),
+            .rows = static_cast<uint32_t>(grid.pixels / grid.stride),
+            .stride = static_cast<uint32_t>(grid.stride),
+            .spare = static_cast<uint32_t>(grid.pixels)};
+}
+
 // Where four points land, side by side in vector registers: lane by lane the
-// same arithmetic as PixelMapping::locate, so the same pixels. Bit l of the
-// answer is set where point l is on the picture.
-__attribute__((always_inline)) inline unsigned locateFour(const PixelMapping& mapping, const double* u,
-                                                          const double* v, int* ix, int* iy)
+// same arithmetic as PixelMapping::locate, so the same pixels, and their cells
+// as countPixel finds them (the spare cell for a point off the band). Bit l
+// of the answer is set where point l is on the picture.
+__attribute__((always_inline)) inline unsigned locateFour(const PixelMapping& mapping, const BandCells& band,
+                                                          const double* u, const double* v, uint32_t* cells)
 {
 #if defined(__SSE2__)
     const __m128d kx = _mm_set1_pd(mapping.canvas.kx), ky = _mm_set1_pd(mapping.canvas.ky);
@@ -391,20 +422,15 @@ __attribute__((always_inline)) inline unsigned locateFour(const PixelMapping& ma
     __m128 on;
     __m128i cx, cy;
     if (mapping.windowFraming) {
-        // Both coordinates must be formable as Singles (not a number fails).
-        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-        const __m128d limit = _mm_set1_pd(kSingleLimit);
-        const __m128d formable01 = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(x01, magnitude), limit),
-                                              _mm_cmplt_pd(_mm_and_pd(y01, magnitude), limit));
-        const __m128d formable23 = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(x23, magnitude), limit),
-                                              _mm_cmplt_pd(_mm_and_pd(y23, magnitude), limit));
-        const __m128 formable =
-            _mm_shuffle_ps(_mm_castpd_ps(formable01), _mm_castpd_ps(formable23), _MM_SHUFFLE(2, 0, 2, 0));
+        // A coordinate that cannot be formed as a Single (from the Single
+        // limit up, or not a number) converts to an infinity or not a number,
+        // which stays one times the grid's factor (0 included) and fails the
+        // tests below: the same points are dropped as by canvasPoint's test.
         const PixelGrid& g = mapping.grid;
         const __m128 px = _mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(x01), _mm_cvtpd_ps(x23)), _mm_set1_ps(g.xFactor()));
         const __m128 py = _mm_mul_ps(_mm_movelh_ps(_mm_cvtpd_ps(y01), _mm_cvtpd_ps(y23)), _mm_set1_ps(g.yFactor()));
         const __m128 zero = _mm_setzero_ps();
-        on = _mm_and_ps(_mm_and_ps(formable, _mm_and_ps(_mm_cmpge_ps(px, zero), _mm_cmpge_ps(py, zero))),
+        on = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, zero), _mm_cmpge_ps(py, zero)),
                         _mm_and_ps(_mm_cmplt_ps(px, _mm_set1_ps(g.width())), _mm_cmplt_ps(py, _mm_set1_ps(g.height()))));
         cx = _mm_cvttps_epi32(px);
         cy = _mm_cvttps_epi32(py);
@@ -424,13 +450,34 @@ __attribute__((always_inline)) inline unsigned locateFour(const PixelMapping& ma
         cx = _mm_unpacklo_epi64(_mm_cvttpd_epi32(px01), _mm_cvttpd_epi32(px23));
         cy = _mm_unpacklo_epi64(_mm_cvttpd_epi32(py01), _mm_cvttpd_epi32(py23));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(ix), cx);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(iy), cy);
+    // The row in the band; one above it wraps to a large number, so a single
+    // unsigned test (as signed, both sides' top bits flipped) finds the band.
+    const __m128i top = _mm_set1_epi32(static_cast<int>(band.top));
+    const __m128i flip = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m128i row = _mm_sub_epi32(cy, top);
+    const __m128i inBand =
+        _mm_cmplt_epi32(_mm_xor_si128(row, flip), _mm_xor_si128(_mm_set1_epi32(static_cast<int>(band.rows)), flip));
+    // row * stride, the low 32 bits of each product (lanes 0 and 2, then 1 and 3).
+    const __m128i stride = _mm_set1_epi32(static_cast<int>(band.stride));
+    const __m128i even = _mm_mul_epu32(row, stride);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(row, 32), stride);
+    const __m128i across = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    const __m128i cell = _mm_add_epi32(across, cx);
+    const __m128i spare = _mm_set1_epi32(static_cast<int>(band.spare));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cells),
+                    _mm_or_si128(_mm_and_si128(inBand, cell), _mm_andnot_si128(inBand, spare)));
     return static_cast<unsigned>(_mm_movemask_ps(on));
 #else
     unsigned on = 0;
-    for (int l = 0; l < 4; ++l)
-        on |= mapping.locate(u[l], v[l], ix[l], iy[l]) ? 1u << l : 0u;
+    for (int l = 0; l < 4; ++l) {
+        int ix = 0, iy = 0;
+        if (mapping.locate(u[l], v[l], ix, iy)) {
+            on |= 1u << l;
+            const uint32_t row = static_cast<uint32_t>(iy) - band.top;
+            cells[l] = row < band.rows ? row * band.stride + static_cast<uint32_t>(ix) : band.spare;
+        }
+    }
     return on;
 #endif
 }
@@ -474,7 +521,7 @@ __attribute__((always_inline)) inline void speedsOfFour(std::array<CountLane, 4>
 // Four lanes' next points in the middle of their passes, counted together.
 template <const MapFigure& Row, bool Count, OrbitColour Mode, Sight S>
 __attribute__((always_inline)) inline void fourRunOn(std::array<CountLane, 4>& lanes, const HitGrid& grid,
-                                                     uint32_t* counts, size_t stride, size_t first, size_t pixels,
+                                                     uint32_t* counts, const BandCells& band,
                                                      const PixelMapping& mapping)
 {
     double u[4], v[4], nearness[4] = {};
@@ -488,12 +535,12 @@ __attribute__((always_inline)) inline void fourRunOn(std::array<CountLane, 4>& l
     if constexpr (Mode == OrbitColour::Speed)
         speedsOfFour(lanes, grid, u, v, colours);
     if constexpr (Count) {
-        alignas(16) int ix[4], iy[4];
-        const unsigned on = locateFour(mapping, u, v, ix, iy);
+        alignas(16) uint32_t cells[4];
+        const unsigned on = locateFour(mapping, band, u, v, cells);
 #pragma GCC unroll 4
         for (int l = 0; l < 4; ++l)
             if (on & (1u << l))
-                countPixel<Mode, S>(grid, counts, stride, first, pixels, ix[l], iy[l], colours[l], nearness[l]);
+                countCell<Mode, S>(grid, counts, cells[l], colours[l], nearness[l]);
     }
 }
 
@@ -502,11 +549,11 @@ __attribute__((always_inline)) inline void fourRunOn(std::array<CountLane, 4>& l
 template <const MapFigure& Row, bool Count, OrbitColour Mode, Sight S, size_t... L>
 __attribute__((always_inline)) inline void lanesRunOn(std::array<CountLane, sizeof...(L)>& lanes,
                                                       const HitGrid& grid, uint32_t* counts, size_t stride,
-                                                      size_t first, size_t pixels, const PixelMapping& mapping,
-                                                      std::index_sequence<L...>)
+                                                      size_t first, size_t pixels, const BandCells& band,
+                                                      const PixelMapping& mapping, std::index_sequence<L...>)
 {
     if constexpr (sizeof...(L) == 4) {
-        fourRunOn<Row, Count, Mode, S>(lanes, grid, counts, stride, first, pixels, mapping);
+        fourRunOn<Row, Count, Mode, S>(lanes, grid, counts, band, mapping);
     } else {
         const auto one = [&](CountLane& lane) {
             double u, v, nearness = 0;
@@ -550,13 +597,14 @@ __attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, ui
     uint32_t* const counts = grid.counts;
     const size_t stride = grid.stride;
     const size_t first = grid.first, pixels = grid.pixels;
+    const BandCells band = N == 4 ? bandCellsOf(grid) : BandCells{};
     for (uint64_t k = 0; k < points;) {
         uint64_t run = 0;
         if constexpr (kRunsOfPoints<Row>)
             run = pointsOnRun<Row>(local, points - k);
         if (run > 0) {
             for (uint64_t j = 0; j < run; ++j)
-                lanesRunOn<Row, Count, Mode, S>(local, localGrid, counts, stride, first, pixels, mapping,
+                lanesRunOn<Row, Count, Mode, S>(local, localGrid, counts, stride, first, pixels, band, mapping,
                                                std::make_index_sequence<N>{});
             k += run;
         } else {
@@ -577,13 +625,16 @@ void countLanes(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t p
             runLanes<Row, 1, false, Mode, S>(lanes + l, grid, points);
         return;
     }
-    // Three lanes run as two and one: counts add up alike in any order.
+    // Three lanes run as two and one, and four as two and two on a band whose
+    // cells do not count in 32 bits: counts add up alike in any order.
     static_assert(kMaxLanes == 4, "a run for every number of lanes up to kMaxLanes");
-    if (laneCount == 4)
+    if (laneCount == 4 && cellsFit(grid))
         return runLanes<Row, 4, true, Mode, S>(lanes, grid, points);
     if (laneCount >= 2)
         runLanes<Row, 2, true, Mode, S>(lanes, grid, points);
-    if (laneCount != 2)
+    if (laneCount == 4)
+        runLanes<Row, 2, true, Mode, S>(lanes + 2, grid, points);
+    else if (laneCount != 2)
         runLanes<Row, 1, true, Mode, S>(lanes + laneCount - 1, grid, points);
 }
 

@@ -16,15 +16,20 @@ namespace {
 
 constexpr int kWidth = 256, kHeight = 192;
 
+// Cells [first, first + pixels) of the picture's, rows of stride cells.
+struct Band {
+    size_t first = 0, pixels = kWidth * kHeight, stride = kWidth;
+};
+
 struct Grids {
     std::vector<uint32_t> counts = std::vector<uint32_t>(kWidth * kHeight + 1);
     std::vector<uint64_t> values = std::vector<uint64_t>(kWidth * kHeight + 1);
     std::vector<int64_t> cosines = std::vector<int64_t>(kWidth * kHeight + 1);
     std::vector<int64_t> sines = std::vector<int64_t>(kWidth * kHeight + 1);
 
-    HitGrid grid(const MapFigure& row, OrbitColour colour, bool windowFraming)
+    HitGrid grid(const MapFigure& row, OrbitColour colour, bool windowFraming, Band band = {})
     {
-        HitGrid g{.counts = counts.data(), .stride = kWidth, .pixels = kWidth * kHeight};
+        HitGrid g{.counts = counts.data(), .stride = band.stride, .first = band.first, .pixels = band.pixels};
         g.mapping.canvas = row.canvas;
         const double scaleWidth = 1024 * 15.0, scaleHeight = 768 * 15.0;
         g.mapping.origin = CanvasOrigin(scaleWidth, scaleHeight, row.canvas);
@@ -92,13 +97,21 @@ TEST(Lanes, SideBySideInAnyStretchesEqualsEachOrbitAlone)
         OrbitColour colour;
         bool windowFraming;
         void (*reference)(CountLane&, const HitGrid&, uint64_t);
+        Band band = {};
     };
     // Pass lengths of 5000 and 10000; Triangles' inner loop takes the
     // routine's own path. The stretches end before, at and after pass ends.
+    // Bands of whole rows, with points above and below them for the spare
+    // cell; a band not of whole rows, and rows shorter than the picture,
+    // whose cells the four lanes leave to two and two.
     using enum OrbitColour;
     const Case cases[] = {
         {figures::kHenon, None, true, &countByTheRoutine<figures::kHenon, None>},
         {figures::kHenon, Speed, false, &countByTheRoutine<figures::kHenon, Speed>},
+        {figures::kHenon, None, true, &countByTheRoutine<figures::kHenon, None>, {40 * kWidth, 80 * kWidth}},
+        {figures::kHenon, Age, false, &countByTheRoutine<figures::kHenon, Age>, {100 * kWidth, 92 * kWidth}},
+        {figures::kHenon, None, true, &countByTheRoutine<figures::kHenon, None>, {40 * kWidth + 3, 80 * kWidth}},
+        {figures::kHenon, None, false, &countByTheRoutine<figures::kHenon, None>, {0, 100 * 250, 250}},
         {figures::kLozi, Age, true, &countByTheRoutine<figures::kLozi, Age>},
         {figures::kSierpi, Angle, true, &countByTheRoutine<figures::kSierpi, Angle>},
         {figures::kScorpion, Map, false, &countByTheRoutine<figures::kScorpion, Map>},
@@ -107,21 +120,25 @@ TEST(Lanes, SideBySideInAnyStretchesEqualsEachOrbitAlone)
     const uint64_t stretches[] = {1, 4998, 1, 1, 5000, 3, 9999, 2, 10001, 777};
     const uint64_t total = std::accumulate(std::begin(stretches), std::end(stretches), uint64_t{0});
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.row.item) + " colour " + std::to_string(static_cast<int>(c.colour)));
+        SCOPED_TRACE(std::string(c.row.item) + " colour " + std::to_string(static_cast<int>(c.colour)) +
+                     " band from " + std::to_string(c.band.first));
         Grids alone;
         std::vector<CountLane> single;
         for (int k = 0; k < 4; ++k) {
             single.push_back(laneOf(k));
-            c.reference(single.back(), alone.grid(c.row, c.colour, c.windowFraming), total);
+            c.reference(single.back(), alone.grid(c.row, c.colour, c.windowFraming, c.band), total);
         }
-        ASSERT_GT(std::accumulate(alone.counts.begin(), alone.counts.end() - 1, uint64_t{0}), 0u);
+        // Points in the band, and points off it in the spare cell.
+        ASSERT_GT(std::accumulate(alone.counts.begin(), alone.counts.begin() + c.band.pixels, uint64_t{0}), 0u);
+        if (c.band.pixels < kWidth * kHeight)
+            ASSERT_GT(alone.counts[c.band.pixels], 0u);
         for (const int width : {4, 3, 2, 1}) {
             SCOPED_TRACE(std::to_string(width) + " side by side");
             Grids together;
             std::vector<CountLane> lanes;
             for (int k = 0; k < 4; ++k)
                 lanes.push_back(laneOf(k));
-            const HitGrid grid = together.grid(c.row, c.colour, c.windowFraming);
+            const HitGrid grid = together.grid(c.row, c.colour, c.windowFraming, c.band);
             for (const uint64_t points : stretches)
                 for (int k = 0; k < 4; k += width)
                     c.row.countLanes(lanes.data() + k, std::min(width, 4 - k), grid, points, true);
