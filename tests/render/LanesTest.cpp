@@ -130,8 +130,9 @@ TEST(Lanes, SideBySideInAnyStretchesEqualsEachOrbitAlone)
         }
         // Points in the band, and points off it in the spare cell.
         ASSERT_GT(std::accumulate(alone.counts.begin(), alone.counts.begin() + c.band.pixels, uint64_t{0}), 0u);
-        if (c.band.pixels < kWidth * kHeight)
+        if (c.band.pixels < kWidth * kHeight) {
             ASSERT_GT(alone.counts[c.band.pixels], 0u);
+        }
         for (const int width : {4, 3, 2, 1}) {
             SCOPED_TRACE(std::to_string(width) + " side by side");
             Grids together;
