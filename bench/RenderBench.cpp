@@ -110,6 +110,52 @@ void printRatio(const char* name, const char* figure, int width, int height, uin
     std::printf("render %s density 1 thread (%dx%d): ratio %.2f\n", name, width, height, counted / bare);
 }
 
+// The machine's own price of a colour: four Henon orbits side by side (as
+// the renderer runs them), counted as the bare loop counts, and with Speed
+// each point's speed also summed per pixel as the renderer sums it (its
+// step's length on the canvas, the root in Single precision, scaled and
+// clamped to 0..1, in 1/65535ths, into a grid of uint64 beside the counts).
+template <bool Speed>
+double bareFourRate(uint64_t points, int width, int height)
+{
+    constexpr BareCanvas canvas = HenonMap::canvas;
+    constexpr int kOrbits = 4;
+    const auto start = Clock::now();
+    std::vector<uint32_t> counts(static_cast<size_t>(width) * height, 0);
+    std::vector<uint64_t> sums(Speed ? counts.size() : 0, 0);
+    const double offsetX = 1024 * 15.0 / canvas.qx, offsetY = 768 * 15.0 / canvas.qy;
+    const float toPixelX = static_cast<float>(width / (1024 * 15.0));
+    const float toPixelY = static_cast<float>(height / (768 * 15.0));
+    const double low = 0, scale = 1 / 300.0;
+    double x[kOrbits], y[kOrbits], lastU[kOrbits] = {}, lastV[kOrbits] = {};
+    for (int l = 0; l < kOrbits; ++l)
+        x[l] = 0.001 * l, y[l] = 0;
+    uint32_t random = 0;
+    for (uint64_t k = 0; k < points; k += kOrbits) {
+#pragma GCC unroll 4
+        for (int l = 0; l < kOrbits; ++l) {
+            const BarePoint p = HenonMap::step(x[l], y[l], random);
+            const float px = static_cast<float>(p.u * canvas.kx + offsetX) * toPixelX;
+            const float py = static_cast<float>(p.v * canvas.ky + offsetY) * toPixelY;
+            if (px >= 0 && py >= 0 && px < width && py < height) {
+                const size_t at = static_cast<size_t>(py) * width + static_cast<size_t>(px);
+                ++counts[at];
+                if constexpr (Speed) {
+                    const double dx = (p.u - lastU[l]) * canvas.kx, dy = (p.v - lastV[l]) * canvas.ky;
+                    const double t = (__builtin_sqrtf(static_cast<float>(dx * dx + dy * dy)) - low) * scale;
+                    sums[at] += static_cast<uint64_t>(std::min(std::max(t, 0.0), 1.0) * 65535 + 0.5);
+                }
+            }
+            lastU[l] = p.u;
+            lastV[l] = p.v;
+        }
+    }
+    const double seconds = secondsSince(start);
+    if (counts[0] == 12345 || (Speed && sums[0] == 12345))  // keeps the loop from being dropped
+        std::printf(" ");
+    return static_cast<double>(points) / seconds;
+}
+
 // Counting with a colour by the orbit against counting the density alone,
 // in the same run, one thread each.
 void printColourRatio(quillon::OrbitColour colour)
@@ -236,6 +282,13 @@ void printRenderRows(const std::string& only)
     for (const quillon::OrbitColour colour : {quillon::OrbitColour::Speed, quillon::OrbitColour::Angle})
         if (wanted("colour"))
             printColourRatio(colour);
+    if (wanted("colour")) {
+        std::vector<double> ratios;
+        for (int k = 0; k < kTrials; ++k)
+            ratios.push_back(bareFourRate<true>(100'000'000, 1024, 768) / bareFourRate<false>(100'000'000, 1024, 768));
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("bare henon colour-by speed, 4 orbits: ratio %.2f (of its density loop)\n", ratios[kTrials / 2]);
+    }
     if (wanted("lorenz"))
         printDepthRatios();
     if (wanted("henon"))
