@@ -2,7 +2,9 @@
 // what the program's figures compute, without the program around them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace quillon::bench {
@@ -75,6 +77,62 @@ struct SierpinskiMap {
         y = (corner[1] + y) / 2;
         return {x, y};
     }
+};
+
+// Four Henon orbits side by side, a point of each in turn, each point's pixel
+// index computed as the bare loop of the density rows computes it (a 1024 x
+// 768 frame shown at the picture's size).
+class HenonPixels {
+public:
+    HenonPixels(int width, int height)
+        : width_(width),
+          height_(height),
+          toPixelX_(static_cast<float>(width / (1024 * 15.0))),
+          toPixelY_(static_cast<float>(height / (768 * 15.0)))
+    {
+        for (int l = 0; l < kOrbits; ++l)
+            x_[l] = 0.001 * l;
+    }
+
+    // Hands `points` more points' pixels to `hit`, with the orbit's number and
+    // the point; points off the picture give none, and `miss` their orbit's
+    // number and point.
+    template <typename Hit, typename Miss>
+    __attribute__((always_inline)) void run(uint64_t points, Hit&& hit, Miss&& miss)
+    {
+        constexpr BareCanvas canvas = HenonMap::canvas;
+        const double offsetX = 1024 * 15.0 / canvas.qx, offsetY = 768 * 15.0 / canvas.qy;
+        double x[kOrbits], y[kOrbits];
+        std::copy(x_, x_ + kOrbits, x);
+        std::copy(y_, y_ + kOrbits, y);
+        uint32_t random = 0;
+        for (uint64_t k = 0; k < points; k += kOrbits) {
+#pragma GCC unroll 4
+            for (int l = 0; l < kOrbits; ++l) {
+                const BarePoint p = HenonMap::step(x[l], y[l], random);
+                const float px = static_cast<float>(p.u * canvas.kx + offsetX) * toPixelX_;
+                const float py = static_cast<float>(p.v * canvas.ky + offsetY) * toPixelY_;
+                if (px >= 0 && py >= 0 && px < width_ && py < height_)
+                    hit(static_cast<uint32_t>(static_cast<size_t>(py) * width_ + static_cast<size_t>(px)), l, p);
+                else
+                    miss(l, p);
+            }
+        }
+        std::copy(x, x + kOrbits, x_);
+        std::copy(y, y + kOrbits, y_);
+    }
+    template <typename Hit>
+    __attribute__((always_inline)) void run(uint64_t points, Hit&& hit)
+    {
+        run(points, [&hit](uint32_t pixel, int, const BarePoint&) { hit(pixel); }, [](int, const BarePoint&) {});
+    }
+
+    static constexpr int kOrbits = 4;
+
+private:
+    int width_, height_;
+    float toPixelX_, toPixelY_;
+    double x_[kOrbits] = {}, y_[kOrbits] = {};
 };
 
 }  // namespace quillon::bench

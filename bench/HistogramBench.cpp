@@ -133,52 +133,6 @@ double gridTouchSeconds(PictureSize size)
     return threadSeconds() - start;
 }
 
-// Four Henon orbits side by side, a point of each in turn, each point's pixel
-// index computed as the bare loop of the density rows computes it (a 1024 x
-// 768 frame shown at the picture's size).
-class HenonPixels {
-public:
-    explicit HenonPixels(PictureSize size)
-        : width_(size.width),
-          height_(size.height),
-          toPixelX_(static_cast<float>(size.width / (1024 * 15.0))),
-          toPixelY_(static_cast<float>(size.height / (768 * 15.0)))
-    {
-        for (int l = 0; l < kOrbits; ++l)
-            x_[l] = 0.001 * l;
-    }
-
-    // Hands `points` more points' pixels to `hit`; points off the picture give none.
-    template <typename Hit>
-    __attribute__((always_inline)) void run(uint64_t points, Hit&& hit)
-    {
-        constexpr BareCanvas canvas = HenonMap::canvas;
-        const double offsetX = 1024 * 15.0 / canvas.qx, offsetY = 768 * 15.0 / canvas.qy;
-        double x[kOrbits], y[kOrbits];
-        std::copy(x_, x_ + kOrbits, x);
-        std::copy(y_, y_ + kOrbits, y);
-        uint32_t random = 0;
-        for (uint64_t k = 0; k < points; k += kOrbits) {
-#pragma GCC unroll 4
-            for (int l = 0; l < kOrbits; ++l) {
-                const BarePoint p = HenonMap::step(x[l], y[l], random);
-                const float px = static_cast<float>(p.u * canvas.kx + offsetX) * toPixelX_;
-                const float py = static_cast<float>(p.v * canvas.ky + offsetY) * toPixelY_;
-                if (px >= 0 && py >= 0 && px < width_ && py < height_)
-                    hit(static_cast<uint32_t>(static_cast<size_t>(py) * width_ + static_cast<size_t>(px)));
-            }
-        }
-        std::copy(x, x + kOrbits, x_);
-        std::copy(y, y + kOrbits, y_);
-    }
-
-private:
-    static constexpr int kOrbits = 4;
-    int width_, height_;
-    float toPixelX_, toPixelY_;
-    double x_[kOrbits] = {}, y_[kOrbits] = {};
-};
-
 // Counts a batch of pixel indices block by block: a counting sort of the
 // indices by their block (the high bits of the index), then every hit of a
 // block in turn, so that a block's counts stay in the cache while it is counted.
@@ -251,7 +205,7 @@ void countPoints(Way way, HenonPixels& orbits, uint64_t points, uint32_t* counts
 // Points per second of each way, in the order of kWays, counted on into the grid.
 std::array<double, std::size(kWays)> bareRates(PictureSize size, render::HitCounts& grid)
 {
-    HenonPixels orbits(size);
+    HenonPixels orbits(size.width, size.height);
     orbits.run(1000, [](uint32_t) {});  // onto the attractor
     std::array<double, std::size(kWays)> rates{};
     for (size_t w = 0; w < std::size(kWays); ++w) {
@@ -269,7 +223,7 @@ bool waysAgree(PictureSize size)
     std::vector<render::HitCounts> grids;
     for (const Way way : kWays) {
         grids.emplace_back(pixels);
-        HenonPixels orbits(size);
+        HenonPixels orbits(size.width, size.height);
         countPoints(way, orbits, 16 * kBatch, grids.back().data(), pixels);
     }
     for (const render::HitCounts& grid : grids)

@@ -119,37 +119,27 @@ template <bool Speed>
 double bareFourRate(uint64_t points, int width, int height)
 {
     constexpr BareCanvas canvas = HenonMap::canvas;
-    constexpr int kOrbits = 4;
     const auto start = Clock::now();
     std::vector<uint32_t> counts(static_cast<size_t>(width) * height, 0);
     std::vector<uint64_t> sums(Speed ? counts.size() : 0, 0);
-    const double offsetX = 1024 * 15.0 / canvas.qx, offsetY = 768 * 15.0 / canvas.qy;
-    const float toPixelX = static_cast<float>(width / (1024 * 15.0));
-    const float toPixelY = static_cast<float>(height / (768 * 15.0));
     const double low = 0, scale = 1 / 300.0;
-    double x[kOrbits], y[kOrbits], lastU[kOrbits] = {}, lastV[kOrbits] = {};
-    for (int l = 0; l < kOrbits; ++l)
-        x[l] = 0.001 * l, y[l] = 0;
-    uint32_t random = 0;
-    for (uint64_t k = 0; k < points; k += kOrbits) {
-#pragma GCC unroll 4
-        for (int l = 0; l < kOrbits; ++l) {
-            const BarePoint p = HenonMap::step(x[l], y[l], random);
-            const float px = static_cast<float>(p.u * canvas.kx + offsetX) * toPixelX;
-            const float py = static_cast<float>(p.v * canvas.ky + offsetY) * toPixelY;
-            if (px >= 0 && py >= 0 && px < width && py < height) {
-                const size_t at = static_cast<size_t>(py) * width + static_cast<size_t>(px);
-                ++counts[at];
-                if constexpr (Speed) {
-                    const double dx = (p.u - lastU[l]) * canvas.kx, dy = (p.v - lastV[l]) * canvas.ky;
-                    const double t = (__builtin_sqrtf(static_cast<float>(dx * dx + dy * dy)) - low) * scale;
-                    sums[at] += static_cast<uint64_t>(std::min(std::max(t, 0.0), 1.0) * 65535 + 0.5);
-                }
+    BarePoint last[HenonPixels::kOrbits] = {};
+    HenonPixels orbits(width, height);
+    orbits.run(
+        points,
+        [&](uint32_t pixel, int l, const BarePoint& p) {
+            ++counts[pixel];
+            if constexpr (Speed) {
+                const double dx = (p.u - last[l].u) * canvas.kx, dy = (p.v - last[l].v) * canvas.ky;
+                const double t = (__builtin_sqrtf(static_cast<float>(dx * dx + dy * dy)) - low) * scale;
+                sums[pixel] += static_cast<uint64_t>(std::min(std::max(t, 0.0), 1.0) * 65535 + 0.5);
+                last[l] = p;
             }
-            lastU[l] = p.u;
-            lastV[l] = p.v;
-        }
-    }
+        },
+        [&](int l, const BarePoint& p) {
+            if constexpr (Speed)
+                last[l] = p;
+        });
     const double seconds = secondsSince(start);
     if (counts[0] == 12345 || (Speed && sums[0] == 12345))  // keeps the loop from being dropped
         std::printf(" ");
