@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/MapFigure.h"
 #include "runtime/Numeric.h"
 #include "runtime/QBColor.h"
@@ -47,6 +51,18 @@ inline bool canvasPoint(double u, double v, const CanvasMap& canvas, const Canva
     X = static_cast<float>(x);
     Y = static_cast<float>(y);
     return true;
+}
+
+// X = u kx + ScaleWidth / qx rounded to a Single as the processor rounds it:
+// an infinity from the Single limit up, not a number for not a number (the
+// language leaves a conversion out of range undefined; the instruction does not).
+inline float canvasSingle(double u, double k, double offset)
+{
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(u * k + offset)));
+#else
+    return static_cast<float>(u * k + offset);
+#endif
 }
 
 // An image of width x height pixels showing the extents scaleWidth x scaleHeight

@@ -84,14 +84,17 @@ struct Form::WindowHost {
             readAgain();
         // A coordinate that cannot be formed as a Single (infinite, not a
         // number, too large) fails the statement: the point is not drawn.
-        float X, Y;
-        if (drawable && canvasPoint(u, v, canvas, origin, X, Y)) {
-            if (windowRaster) {
-                PixelRaster::setPoint<true>(windowBits, windowStride, windowGrid, drawn, X, Y, color);
-                PixelRaster::setPoint<false>(pictureBits, pictureStride, pictureGrid, pictureDrawn, X, Y, color);
-            } else {
-                form.platform_.setPointOnBoth(X, Y, color);
-            }
+        // On the surfaces' own pixels that needs no test of its own: such a
+        // coordinate converts to an infinity or not a number, which stays
+        // one times a grid's factor (0 and infinity included) and is on
+        // neither surface.
+        if (drawable && windowRaster) {
+            const float X = canvasSingle(u, canvas.kx, origin.x);
+            const float Y = canvasSingle(v, canvas.ky, origin.y);
+            PixelRaster::setPoint<true>(windowBits, windowStride, windowGrid, drawn, X, Y, color);
+            PixelRaster::setPoint<false>(pictureBits, pictureStride, pictureGrid, pictureDrawn, X, Y, color);
+        } else if (float X, Y; drawable && canvasPoint(u, v, canvas, origin, X, Y)) {
+            form.platform_.setPointOnBoth(X, Y, color);
         }
         if (form.delayOn != 0)
             form.Delay();

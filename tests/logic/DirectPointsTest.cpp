@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "app/CanvasPoint.h"
@@ -117,6 +120,42 @@ TEST(DirectPoints, TheSamePixelsAsThroughThePlatformThroughColoursAndResizes)
                 colours.push_back(p);
         EXPECT_GE(colours.size(), 2u);
     }
+}
+
+// The direct drawing forms the canvas point without canvasPoint's test of
+// the Single range: a coordinate from the Single limit up (or not a number)
+// must still land on no pixel, whatever the grid's factor (a tiny extent
+// gives an infinite one, none a zero one), and every other point on the
+// same pixel.
+TEST(DirectPoints, UnformableCoordinatesLandNowhereOnAnyGrid)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double below = std::nextafter(kSingleLimit, 0.0);
+    const double coordinates[] = {0,    100,   5000,        -3,  below, -below, kSingleLimit, -kSingleLimit,
+                                  1e39, 1e300, -1e300, inf, -inf,  nan};
+    const PixelGrid grids[] = {PixelGrid(1024, 768, 15360, 11520), PixelGrid(1024, 768, 1e-300, 1e-300),
+                               PixelGrid(1024, 768, 0, 0), PixelGrid(1024, 768, 1e300, 1e300)};
+    const CanvasMap canvas{.kx = 1, .ky = 1, .qx = 2, .qy = 2};
+    const CanvasOrigin origin;
+    int landed = 0;
+    for (const PixelGrid& grid : grids)
+        for (const double u : coordinates)
+            for (const double v : {100.0, below, inf, nan}) {
+                SCOPED_TRACE(std::to_string(u) + ", " + std::to_string(v) + " on factor " +
+                             std::to_string(grid.xFactor()));
+                float X = 0, Y = 0;
+                int ix = -1, iy = -1, jx = -2, jy = -2;
+                const bool tested = canvasPoint(u, v, canvas, origin, X, Y) && grid.locate(X, Y, ix, iy);
+                const bool direct =
+                    grid.locate(canvasSingle(u, canvas.kx, origin.x), canvasSingle(v, canvas.ky, origin.y), jx, jy);
+                ASSERT_EQ(direct, tested);
+                if (tested) {
+                    EXPECT_EQ(jx, ix);
+                    EXPECT_EQ(jy, iy);
+                    ++landed;
+                }
+            }
+    EXPECT_GT(landed, 0);
 }
 
 }  // namespace
