@@ -1,6 +1,7 @@
 #include "RenderBench.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -81,15 +82,16 @@ double bareRate(uint64_t points, int width, int height)
     return static_cast<double>(points) / seconds;
 }
 
-// The same bare loop on `threads` threads at once, each its own share of the
-// points and its own histogram: what the machine's cores give side by side.
-template <typename Map>
-double bareThreadsRate(uint64_t points, int width, int height, int threads)
+// A bare loop (loop(points) counts that many points) on `threads` threads at
+// once, each its own share of the points and its own histogram: what the
+// machine's cores give side by side.
+template <typename Loop>
+double bareThreadsRate(Loop loop, uint64_t points, int threads)
 {
     const auto start = Clock::now();
     std::vector<std::thread> running;
     for (int t = 0; t < threads; ++t)
-        running.emplace_back([=] { bareRate<Map>(points / threads, width, height); });
+        running.emplace_back([=] { loop(points / threads); });
     for (std::thread& t : running)
         t.join();
     return static_cast<double>(points) / secondsSince(start);
@@ -296,21 +298,26 @@ void printRenderRows(const std::string& only)
     // The bare loop's speedup in the same trial is the limit: two cores of a
     // virtual machine may give well under twice one core, and vary from one
     // minute to the next.
-    std::vector<std::pair<double, double>> speedups;
+    std::vector<std::array<double, 3>> speedups;
     for (int k = 0; k < kTrials; ++k) {
         const double one = countingRate(densitySettings("Henon", 4096, 3072, 1'000'000'000, 1));
         const double all = countingRate(densitySettings("Henon", 4096, 3072, 1'000'000'000, cores));
-        const double bareOne = bareRate<HenonMap>(500'000'000, 4096, 3072);
-        const double bareAll = bareThreadsRate<HenonMap>(500'000'000, 4096, 3072, cores);
-        speedups.emplace_back(all / one, bareAll / bareOne);
+        const auto bare = [](uint64_t n) { return bareRate<HenonMap>(n, 4096, 3072); };
+        const auto four = [](uint64_t n) { return bareFourRate<false>(n, 4096, 3072); };
+        const double bareAll = bareThreadsRate(bare, 500'000'000, cores) / bare(500'000'000);
+        const double fourAll = bareThreadsRate(four, 1'000'000'000, cores) / four(1'000'000'000);
+        speedups.push_back({all / one, bareAll, fourAll});
     }
     std::sort(speedups.begin(), speedups.end(),
-              [](const auto& p, const auto& q) { return p.first / p.second < q.first / q.second; });
-    const auto [speedup, bareSpeedup] = speedups[kTrials / 2];
+              [](const auto& p, const auto& q) { return p[0] / p[1] < q[0] / q[1]; });
+    const auto [speedup, bareSpeedup, fourSpeedup] = speedups[kTrials / 2];
     std::printf("render henon threads speedup (%d threads): %.2f\n", cores, speedup);
     std::printf("bare henon threads speedup (%d threads): %.2f\n", cores, bareSpeedup);
-    std::printf("render henon threads speedup (%d threads): ratio %.2f (of the bare loop's)\n", cores,
-                speedup / bareSpeedup);
+    // Four orbits side by side already keep one core busy: what a second
+    // thread adds to them is what the renderer's lanes can expect.
+    std::printf("bare henon 4 orbits threads speedup (%d threads): %.2f\n", cores, fourSpeedup);
+    std::printf("render henon threads speedup (%d threads): ratio %.2f (of the bare loop's), %.2f (of the 4 orbits')\n",
+                cores, speedup / bareSpeedup, speedup / fourSpeedup);
 
     // A poster from the settings to the file, as the command draws it.
     const auto start = Clock::now();
