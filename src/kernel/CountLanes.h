@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -382,25 +383,23 @@ __attribute__((always_inline)) inline void stepOnRun(const MapFigure& f, CountLa
 
 // Where a band's cells are, for four points at once: the band is whole rows
 // of the picture (its first row and how many), so a cell is its point's row
-// in the band times the row's length plus its column, in 32 bits where the
-// band and one row more count under 2^31 (cellsFit).
+// in the band times the row's length plus its column, in 32 bits.
 struct BandCells {
     uint32_t top = 0, rows = 0, stride = 0, spare = 0;
 };
 
-inline bool cellsFit(const HitGrid& grid)
+// The grid's band as BandCells, where it is whole rows at least as long as
+// the picture is wide, and the band and one row more count under 2^31.
+inline std::optional<BandCells> bandCellsOf(const HitGrid& grid)
 {
     const double columns = grid.mapping.windowFraming ? grid.mapping.grid.width() : grid.mapping.view.width;
-    return grid.stride > 0 && grid.first % grid.stride == 0 && grid.pixels % grid.stride == 0 &&
-           columns <= static_cast<double>(grid.stride) && grid.pixels + grid.stride < (size_t{1} << 31);
-}
-
-inline BandCells bandCellsOf(const HitGrid& grid)
-{
-    return {.top = static_cast<uint32_t>(grid.first / grid.stride),
-            .rows = static_cast<uint32_t>(grid.pixels / grid.stride),
-            .stride = static_cast<uint32_t>(grid.stride),
-            .spare = static_cast<uint32_t>(grid.pixels)};
+    if (!(grid.stride > 0 && grid.first % grid.stride == 0 && grid.pixels % grid.stride == 0 &&
+          columns <= static_cast<double>(grid.stride) && grid.pixels + grid.stride < (size_t{1} << 31)))
+        return std::nullopt;
+    return BandCells{.top = static_cast<uint32_t>(grid.first / grid.stride),
+                     .rows = static_cast<uint32_t>(grid.pixels / grid.stride),
+                     .stride = static_cast<uint32_t>(grid.stride),
+                     .spare = static_cast<uint32_t>(grid.pixels)};
 }
 
 // Where four points land, side by side in vector registers: lane by lane the
@@ -584,9 +583,11 @@ __attribute__((always_inline)) inline uint64_t pointsOnRun(const std::array<Coun
 // Flattened: everything the lanes call, the row's own statements too, is
 // compiled into the loop. Where the row allows it, the lanes run whole
 // stretches of their passes with nothing but their points in the loop; the
-// routine itself takes the points at the ends of passes.
+// routine itself takes the points at the ends of passes. Four lanes find
+// their cells through the band's.
 template <const MapFigure& Row, size_t N, bool Count, OrbitColour Mode, Sight S>
-__attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, uint64_t points)
+__attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, uint64_t points,
+                                       const BandCells& band = {})
 {
     // Local copies stay in registers: the counts' stores cannot reach them.
     std::array<CountLane, N> local;
@@ -597,7 +598,6 @@ __attribute__((flatten)) void runLanes(CountLane* lanes, const HitGrid& grid, ui
     uint32_t* const counts = grid.counts;
     const size_t stride = grid.stride;
     const size_t first = grid.first, pixels = grid.pixels;
-    const BandCells band = N == 4 ? bandCellsOf(grid) : BandCells{};
     for (uint64_t k = 0; k < points;) {
         uint64_t run = 0;
         if constexpr (kRunsOfPoints<Row>)
@@ -628,8 +628,9 @@ void countLanes(CountLane* lanes, int laneCount, const HitGrid& grid, uint64_t p
     // Three lanes run as two and one, and four as two and two on a band whose
     // cells do not count in 32 bits: counts add up alike in any order.
     static_assert(kMaxLanes == 4, "a run for every number of lanes up to kMaxLanes");
-    if (laneCount == 4 && cellsFit(grid))
-        return runLanes<Row, 4, true, Mode, S>(lanes, grid, points);
+    if (laneCount == 4)
+        if (const std::optional<BandCells> band = bandCellsOf(grid))
+            return runLanes<Row, 4, true, Mode, S>(lanes, grid, points, *band);
     if (laneCount >= 2)
         runLanes<Row, 2, true, Mode, S>(lanes, grid, points);
     if (laneCount == 4)
