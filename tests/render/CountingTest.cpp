@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
@@ -111,6 +112,39 @@ TEST(Counting, CountsAdoptedFromAFileGoOnAsIfCountedHere)
         adopted.adopt(first.takeGrids(), L + 1000);
         adopted.countTo(2 * L + 5);
         EXPECT_EQ(countsOf(adopted), countsOf(atOnce));
+    }
+}
+
+TEST(Counting, AddingGridsAddsEveryPixelOfEveryPageAndLeavesEmptyPagesAlone)
+{
+    // A page holds 1024 counts and 512 sums: pixels at a page's first and
+    // last place, in a last page cut short, and a count that saturates.
+    const uint32_t kMax = std::numeric_limits<uint32_t>::max();
+    struct Case {
+        size_t pixels, at;
+        uint32_t count, more, sum;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 2, 3},           {1023, 1022, 5, 6, 11},     {1024, 1023, 7, 1, 8},
+        {1025, 1024, 0, 9, 9},     {3000, 2047, 4, 4, 8},      {3000, 2999, kMax - 1, 5, kMax},
+        {3000, 511, 2, 3, 5},      {3000, 512, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " pixels, at " << c.at);
+        CountGrids into(c.pixels, OrbitColour::Speed, {.nearness = false, .nearest = true});
+        CountGrids more(c.pixels, OrbitColour::Speed, {.nearness = false, .nearest = true});
+        into.counts.data()[c.at] = c.count;
+        more.counts.data()[c.at] = c.more;
+        into.values.data()[c.at] = 10;
+        more.values.data()[c.at] = uint64_t{1} << 40;
+        more.nearest.data()[c.at] = 77;
+        into.nearest.data()[0] = 99;  // kept where the other grid holds nothing
+        into.add(more);
+        for (size_t k = 0; k < c.pixels; ++k) {
+            ASSERT_EQ(into.counts[k], k == c.at ? c.sum : 0u) << k;
+            ASSERT_EQ(into.values[k], k == c.at ? (uint64_t{1} << 40) + 10 : 0u) << k;
+            ASSERT_EQ(into.nearest[k], k == 0 ? 99u : (k == c.at ? 77u : 0u)) << k;
+        }
     }
 }
 

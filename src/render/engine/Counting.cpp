@@ -82,27 +82,42 @@ CountGrids::CountGrids(size_t pixels, OrbitColour colour, DepthGrids depth) : co
     }
 }
 
+namespace {
+
+// Adds `more` into `to` a page at a time, skipping the pages of `more` that
+// hold only zeros (adding nothing): most of a large picture is never reached,
+// and writing its pages would fault in memory that only ever holds zeros.
+template <typename T, typename Op>
+void addPages(ZeroGrid<T>& to, const ZeroGrid<T>& more, Op op)
+{
+    constexpr size_t kPage = 4096 / sizeof(T);
+    T* t = to.data();
+    const T* m = more.data();
+    for (size_t start = 0; start < to.size(); start += kPage) {
+        const size_t end = std::min(to.size(), start + kPage);
+        T any = 0;
+        for (size_t k = start; k < end; ++k)
+            any |= m[k];
+        if (any == 0)
+            continue;
+        for (size_t k = start; k < end; ++k)
+            t[k] = op(t[k], m[k]);
+    }
+}
+
+}  // namespace
+
 void CountGrids::add(const CountGrids& other)
 {
-    uint32_t* into = counts.data();
-    const uint32_t* from = other.counts.data();
-    for (size_t k = 0; k < counts.size(); ++k)
-        into[k] = saturatingAdd(into[k], from[k]);
-    // Sums of at most 65535 a point stay far inside 64 bits.
-    const auto addAll = [](auto& to, const auto& more) {
-        auto* t = to.data();
-        const auto* m = more.data();
-        for (size_t k = 0; k < to.size(); ++k)
-            t[k] += m[k];
-    };
-    addAll(values, other.values);
-    addAll(cosines, other.cosines);
-    addAll(sines, other.sines);
-    addAll(nearness, other.nearness);
-    uint32_t* near = nearest.data();
-    const uint32_t* otherNear = other.nearest.data();
-    for (size_t k = 0; k < nearest.size(); ++k)
-        near[k] = std::max(near[k], otherNear[k]);
+    // A count saturates; sums of at most 65535 a point stay far inside 64 bits;
+    // of the nearest, the larger (the nearer) is kept.
+    addPages(counts, other.counts, saturatingAdd);
+    const auto sum = [](auto a, auto b) { return a + b; };
+    addPages(values, other.values, sum);
+    addPages(cosines, other.cosines, sum);
+    addPages(sines, other.sines, sum);
+    addPages(nearness, other.nearness, sum);
+    addPages(nearest, other.nearest, [](uint32_t a, uint32_t b) { return std::max(a, b); });
 }
 
 void CountGrids::clear()
@@ -246,10 +261,14 @@ public:
             points < pixels_ ? 1
                              : static_cast<int>(std::clamp<uint64_t>(segments_.size(), 1,
                                                                      std::max(1, counter_.request_.threads)));
-        // One thread counts straight into the counts, without a grid of its own
-        // to clear and add in (most of the time of a short count), where no
-        // pixel can pass what a uint32 holds and no point falls off a band.
-        direct_ = threads == 1 && counter_.band_.rows() == counter_.height_ &&
+        // The caller's thread counts straight into the counts, without a grid
+        // of its own to fault in and add in (most of the time of a short count,
+        // and on a large picture a grid's worth of memory), where no pixel can
+        // pass what a uint32 holds and no point falls off a band. The other
+        // threads' grids are then added in after it, not as they go: so never
+        // where a snapshot is asked for, which wants them added as they go.
+        const bool snapshots = control_.snapshot() && control_.snapshotSeconds() > 0;
+        direct_ = (threads == 1 || !snapshots) && counter_.band_.rows() == counter_.height_ &&
                   counter_.points_ + points <= std::numeric_limits<uint32_t>::max();
         lastSnapshot_ = Clock::now();
         std::vector<std::thread> pool;
@@ -261,6 +280,8 @@ public:
         guarded(true);
         for (std::thread& thread : pool)
             thread.join();
+        for (const CountGrids& grids : pending_)
+            counter_.total_.add(grids);
         counter_.points_ += done_.load();
         if (failure_)
             std::rethrow_exception(failure_);
@@ -300,11 +321,18 @@ private:
     }
 
     // Adds the thread's counts in; they start again from zero unless this was
-    // the thread's last.
+    // the thread's last. Beside a caller counting straight into the counts
+    // (with no grid of its own), a thread's counts are added in after the
+    // caller is done: it hands over its grid as it ends.
     void flush(CountGrids& local, uint64_t& inLocal, bool last = false)
     {
-        if (inLocal == 0 || direct_)
+        if (inLocal == 0 || local.counts.empty() || (direct_ && !last))
             return;
+        if (direct_) {
+            const std::lock_guard<std::mutex> lock(merging_);
+            pending_.push_back(std::move(local));
+            return;
+        }
         {
             const std::lock_guard<std::mutex> lock(merging_);
             counter_.total_.add(local);
@@ -355,9 +383,10 @@ private:
     void work(bool caller)
     {
         // With the spare cell that takes the points off the band.
+        const bool direct = direct_ && caller;
         CountGrids local =
-            direct_ ? CountGrids() : CountGrids(pixels_ + 1, counter_.request_.colour, counter_.request_.depth);
-        CountGrids& into = direct_ ? counter_.total_ : local;
+            direct ? CountGrids() : CountGrids(pixels_ + 1, counter_.request_.colour, counter_.request_.depth);
+        CountGrids& into = direct ? counter_.total_ : local;
         HitGrid grid{.counts = into.counts.data(),
                      .stride = static_cast<size_t>(counter_.width_),
                      .first = static_cast<size_t>(counter_.width_) * counter_.band_.top,
@@ -455,7 +484,8 @@ private:
     std::mutex failing_, merging_, suspending_;
     Clock::time_point lastSnapshot_;
     uint64_t orbitLength_ = kGrowingOrbitLength;
-    bool direct_ = false;  // the one thread counts into the counter's own grids
+    bool direct_ = false;  // the caller's thread counts into the counter's own grids
+    std::vector<CountGrids> pending_;  // the other threads' counts, added in after it
 };
 
 bool DensityCounter::run(std::vector<Segment> segments, const Control& control)
