@@ -79,6 +79,22 @@ struct SierpinskiMap {
     }
 };
 
+// The Lorenz flow by its Euler steps (the figure's default parameters), seen
+// across x and up z; the third coordinate is the map's own.
+struct LorenzXZMap {
+    static constexpr BareCanvas canvas{300, -150, 2, 1};
+    static constexpr double kStart = 3.141593;
+    double z = kStart;
+    BarePoint step(double& x, double& y, uint32_t&)
+    {
+        constexpr double dt = 0.0004;
+        x = ((y - x) * 10.0) * dt + x;
+        y = (((28.0 * x) - y) - x * z) * dt + y;
+        z = ((x * y) - 2.667 * z) * dt + z;
+        return {x, z};
+    }
+};
+
 // Four Henon orbits side by side, a point of each in turn, each point's pixel
 // index computed as the bare loop of the density rows computes it (a 1024 x
 // 768 frame shown at the picture's size).

@@ -67,10 +67,13 @@ double bareRate(uint64_t points, int width, int height)
     const double offsetX = 1024 * 15.0 / canvas.qx, offsetY = 768 * 15.0 / canvas.qy;
     const float toPixelX = static_cast<float>(width / (1024 * 15.0));
     const float toPixelY = static_cast<float>(height / (768 * 15.0));
+    Map map;
     double x = 0, y = 0;
+    if constexpr (requires { Map::kStart; })
+        x = y = Map::kStart;
     uint32_t random = 12345;
     for (uint64_t k = 0; k < points; ++k) {
-        const BarePoint p = Map::step(x, y, random);
+        const BarePoint p = map.step(x, y, random);
         const float px = static_cast<float>(p.u * canvas.kx + offsetX) * toPixelX;
         const float py = static_cast<float>(p.v * canvas.ky + offsetY) * toPixelY;
         if (px >= 0 && py >= 0 && px < width && py < height)
@@ -289,6 +292,10 @@ void printRenderRows(const std::string& only)
         printRatio<SierpinskiMap>("chaos game", "Sierpi", 1024, 768, 100'000'000);
     if (wanted("hopalong"))
         printRatio<HopalongMap>("hopalong", "Hopalong", 1024, 768, 50'000'000);
+    if (wanted("threeply"))
+        printRatio<ThreeplyMap>("threeply", "Threeply", 1024, 768, 20'000'000);
+    if (wanted("lorenz"))
+        printRatio<LorenzXZMap>("lorenz", "Lorenz Orbits (XZ)", 1024, 768, 100'000'000);
     if (wanted("histogram"))
         printHistogramRows();
     if (!only.empty() && !wanted("threads"))
