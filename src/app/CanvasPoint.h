@@ -80,14 +80,20 @@ public:
 
     bool locate(float x, float y, int& ix, int& iy) const
     {
-        const float px = x * xFactor_;
-        const float py = y * yFactor_;
-        // Not-a-number fails both tests; points off the image are dropped.
-        if (!(px >= 0.0f && py >= 0.0f && px < width_ && py < height_))
+        float px, py;
+        if (!scale(x, y, px, py))
             return false;
         ix = static_cast<int>(px);
         iy = static_cast<int>(py);
         return true;
+    }
+    // The point in pixels before they are made whole, if it is on the image.
+    bool scale(float x, float y, float& px, float& py) const
+    {
+        px = x * xFactor_;
+        py = y * yFactor_;
+        // Not-a-number fails both tests; points off the image are dropped.
+        return px >= 0.0f && py >= 0.0f && px < width_ && py < height_;
     }
 
     float width() const { return width_; }
@@ -120,6 +126,138 @@ struct DrawnArea {
     }
 };
 
+// The window's direct drawing places a canvas point's X and Y side by side,
+// in one vector register where the processor has them: one multiply, add and
+// rounding form both Singles, one multiply and two compares find both pixel
+// coordinates, lane for lane the arithmetic canvasSingle and PixelGrid do.
+#if defined(__SSE2__)
+using CanvasPair = __m128;  // X, Y (or their pixel coordinates), then two unused lanes
+#else
+struct CanvasPair {
+    float x, y;
+};
+#endif
+
+// The canvas mapping for a pair: X = u kx + offset x, Y = v ky + offset y.
+class PairCanvas {
+public:
+    PairCanvas() = default;
+    PairCanvas(const CanvasMap& canvas, const CanvasOrigin& origin)
+#if defined(__SSE2__)
+        : k_(_mm_setr_pd(canvas.kx, canvas.ky)), offset_(_mm_setr_pd(origin.x, origin.y))
+#else
+        : canvas_(canvas), origin_(origin)
+#endif
+    {
+    }
+    __attribute__((always_inline)) CanvasPair operator()(double u, double v) const
+    {
+#if defined(__SSE2__)
+        return _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_setr_pd(u, v), k_), offset_));
+#else
+        return {canvasSingle(u, canvas_.kx, origin_.x), canvasSingle(v, canvas_.ky, origin_.y)};
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128d k_ = _mm_setzero_pd(), offset_ = _mm_setzero_pd();
+#else
+    CanvasMap canvas_{};
+    CanvasOrigin origin_;
+#endif
+};
+
+// A grid's factors and size side by side: where a pair lands.
+class PairGrid {
+public:
+    PairGrid() = default;
+    explicit PairGrid(const PixelGrid& grid)
+#if defined(__SSE2__)
+        : factor_(_mm_setr_ps(grid.xFactor(), grid.yFactor(), 0, 0)),
+          size_(_mm_setr_ps(grid.width(), grid.height(), INFINITY, INFINITY))
+#else
+        : grid_(grid)
+#endif
+    {
+    }
+    // As PixelGrid::locate: the pixel under the point, if it is on the image,
+    // and its coordinates before they are made whole.
+    __attribute__((always_inline)) bool locate(CanvasPair xy, CanvasPair& p, int& ix, int& iy) const
+    {
+#if defined(__SSE2__)
+        p = _mm_mul_ps(xy, factor_);
+        // Not-a-number fails both tests; points off the image are dropped.
+        // The unused lanes are 0 times 0, which passes both, so that all four
+        // lanes pass together.
+        const __m128 on = _mm_and_ps(_mm_cmpge_ps(p, _mm_setzero_ps()), _mm_cmplt_ps(p, size_));
+        if (_mm_movemask_ps(on) != 15)
+            return false;
+        const int64_t whole = _mm_cvtsi128_si64(_mm_cvttps_epi32(p));
+        ix = static_cast<int32_t>(whole);
+        iy = static_cast<int32_t>(whole >> 32);
+        return true;
+#else
+        if (!grid_.scale(xy.x, xy.y, p.x, p.y))
+            return false;
+        ix = static_cast<int>(p.x);
+        iy = static_cast<int>(p.y);
+        return true;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 factor_ = _mm_setzero_ps(), size_ = _mm_setzero_ps();
+#else
+    PixelGrid grid_;
+#endif
+};
+
+// The area drawn on, kept as the least and the greatest of the points' pixel
+// coordinates before they are made whole: on the image they are never
+// negative, where making whole keeps their order, so the area's pixels are
+// these made whole. Two instructions a point where four compares and moves
+// grow a DrawnArea.
+class DrawnSpan {
+public:
+    __attribute__((always_inline)) void grow(CanvasPair p)
+    {
+#if defined(__SSE2__)
+        least_ = _mm_min_ps(least_, p);
+        most_ = _mm_max_ps(most_, p);
+#else
+        least_ = {std::min(least_.x, p.x), std::min(least_.y, p.y)};
+        most_ = {std::max(most_.x, p.x), std::max(most_.y, p.y)};
+#endif
+    }
+    // The area drawn on since the last take; the span starts empty again.
+    DrawnArea take()
+    {
+#if defined(__SSE2__)
+        float least[4], most[4];
+        _mm_storeu_ps(least, least_);
+        _mm_storeu_ps(most, most_);
+#else
+        const float least[2] = {least_.x, least_.y}, most[2] = {most_.x, most_.y};
+#endif
+        *this = DrawnSpan();
+        if (!(least[0] <= most[0]))
+            return {};
+        return {.left = static_cast<int>(least[0]),
+                .top = static_cast<int>(least[1]),
+                .right = static_cast<int>(most[0]),
+                .bottom = static_cast<int>(most[1])};
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 least_ = _mm_set1_ps(INFINITY), most_ = _mm_set1_ps(-INFINITY);
+#else
+    CanvasPair least_{INFINITY, INFINITY}, most_{-INFINITY, -INFINITY};
+#endif
+};
+
 // An image's pixels as a surface keeps them in memory (32 bits a pixel, row by
 // row), where a point lands on them, and the area drawn on since it was last
 // taken (for the window's repaint).
@@ -132,15 +270,16 @@ struct PixelRaster {
     // The point's pixel, if it is on the image, in the colour; trackArea: the
     // area drawn on grows to it.
     template <bool trackArea>
-    __attribute__((always_inline)) static void setPoint(uint32_t* bits, size_t stride, const PixelGrid& grid,
-                                                        DrawnArea& area, float x, float y, Rgb color)
+    __attribute__((always_inline)) static void setPoint(uint32_t* bits, size_t stride, const PairGrid& grid,
+                                                        DrawnSpan& area, CanvasPair xy, Rgb color)
     {
+        CanvasPair p;
         int ix, iy;
-        if (!grid.locate(x, y, ix, iy))
+        if (!grid.locate(xy, p, ix, iy))
             return;
         bits[static_cast<size_t>(iy) * stride + static_cast<size_t>(ix)] = 0xFF000000u | color;
         if (trackArea)
-            area.grow(ix, iy);
+            area.grow(p);
     }
     template <bool trackArea>
     void setPoint(float x, float y, Rgb color)

@@ -35,14 +35,15 @@ struct Form::WindowHost {
     bool drawable = false;
     Rgb color = 0;
     CanvasOrigin origin;
+    PairCanvas pairCanvas;  // the same, for the surfaces' own pixels
     uint32_t* windowBits = nullptr;
     size_t windowStride = 0;
-    PixelGrid windowGrid;
+    PairGrid windowGrid;
     uint32_t* pictureBits = nullptr;
     size_t pictureStride = 0;
-    PixelGrid pictureGrid;
-    DrawnArea drawn;
-    DrawnArea pictureDrawn;  // not tracked: pic1 is not repainted
+    PairGrid pictureGrid;
+    DrawnSpan drawn;
+    DrawnSpan pictureDrawn;  // not tracked: pic1 is not repainted
 
     __attribute__((always_inline)) void readAgain()
     {
@@ -52,21 +53,21 @@ struct Form::WindowHost {
         drawable = validQBColor(colorIndex);
         color = QBColor(colorIndex);
         origin = CanvasOrigin(form.platform_.scaleWidth(), form.platform_.scaleHeight(), canvas);
+        pairCanvas = PairCanvas(canvas, origin);
         if (windowRaster) {
             windowBits = windowRaster->bits;
             windowStride = windowRaster->stride;
-            windowGrid = windowRaster->grid;
+            windowGrid = PairGrid(windowRaster->grid);
             pictureBits = pictureRaster->bits;
             pictureStride = pictureRaster->stride;
-            pictureGrid = pictureRaster->grid;
+            pictureGrid = PairGrid(pictureRaster->grid);
         }
     }
 
     __attribute__((always_inline)) void handOverDrawn()
     {
         if (windowRaster) {
-            windowRaster->drawn.include(drawn);
-            drawn = DrawnArea();
+            windowRaster->drawn.include(drawn.take());
         }
     }
 
@@ -89,10 +90,9 @@ struct Form::WindowHost {
         // one times a grid's factor (0 and infinity included) and is on
         // neither surface.
         if (drawable && windowRaster) {
-            const float X = canvasSingle(u, canvas.kx, origin.x);
-            const float Y = canvasSingle(v, canvas.ky, origin.y);
-            PixelRaster::setPoint<true>(windowBits, windowStride, windowGrid, drawn, X, Y, color);
-            PixelRaster::setPoint<false>(pictureBits, pictureStride, pictureGrid, pictureDrawn, X, Y, color);
+            const CanvasPair XY = pairCanvas(u, v);
+            PixelRaster::setPoint<true>(windowBits, windowStride, windowGrid, drawn, XY, color);
+            PixelRaster::setPoint<false>(pictureBits, pictureStride, pictureGrid, pictureDrawn, XY, color);
         } else if (float X, Y; drawable && canvasPoint(u, v, canvas, origin, X, Y)) {
             form.platform_.setPointOnBoth(X, Y, color);
         }

@@ -146,8 +146,8 @@ TEST(DirectPoints, UnformableCoordinatesLandNowhereOnAnyGrid)
                 float X = 0, Y = 0;
                 int ix = -1, iy = -1, jx = -2, jy = -2;
                 const bool tested = canvasPoint(u, v, canvas, origin, X, Y) && grid.locate(X, Y, ix, iy);
-                const bool direct =
-                    grid.locate(canvasSingle(u, canvas.kx, origin.x), canvasSingle(v, canvas.ky, origin.y), jx, jy);
+                CanvasPair pixel;
+                const bool direct = PairGrid(grid).locate(PairCanvas(canvas, origin)(u, v), pixel, jx, jy);
                 ASSERT_EQ(direct, tested);
                 if (tested) {
                     EXPECT_EQ(jx, ix);
