@@ -131,8 +131,9 @@ TEST(DirectPoints, UnformableCoordinatesLandNowhereOnAnyGrid)
 {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const double below = std::nextafter(kSingleLimit, 0.0);
+    // Also the edges of the picture: negative zero is on it, its width is not.
     const double coordinates[] = {0,    100,   5000,        -3,  below, -below, kSingleLimit, -kSingleLimit,
-                                  1e39, 1e300, -1e300, inf, -inf,  nan};
+                                  1e39, 1e300, -1e300, inf, -inf,  nan, -0.0, 15360, std::nextafter(15360.0, 0.0)};
     const PixelGrid grids[] = {PixelGrid(1024, 768, 15360, 11520), PixelGrid(1024, 768, 1e-300, 1e-300),
                                PixelGrid(1024, 768, 0, 0), PixelGrid(1024, 768, 1e300, 1e300)};
     const CanvasMap canvas{.kx = 1, .ky = 1, .qx = 2, .qy = 2};
@@ -156,6 +157,39 @@ TEST(DirectPoints, UnformableCoordinatesLandNowhereOnAnyGrid)
                 }
             }
     EXPECT_GT(landed, 0);
+}
+
+// The area handed to the repaint is the pixels of the points drawn since the
+// last hand-over (as DrawnArea grows to them), and empty when none was.
+TEST(DirectPoints, TheDrawnSpanHandsOverThePixelsOfItsPoints)
+{
+    struct Case {
+        std::vector<std::pair<double, double>> points;  // canvas points; off the picture ones too
+        DrawnArea expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{-5, 3}, {1024, 10}}, {}},
+        {{{-0.0, 767.9}}, {.left = 0, .top = 767, .right = 0, .bottom = 767}},
+        {{{3.9, 7.2}, {1023.99, 0.5}, {500, 300.5}}, {.left = 3, .top = 0, .right = 1023, .bottom = 300}},
+    };
+    const PairGrid grid(PixelGrid(1024, 768, 1024, 768));
+    const PairCanvas canvas(CanvasMap{.kx = 1, .ky = 1, .qx = 2, .qy = 2}, CanvasOrigin());
+    for (const Case& c : cases) {
+        DrawnSpan span;
+        for (const auto& [u, v] : c.points) {
+            CanvasPair p;
+            int ix, iy;
+            if (grid.locate(canvas(u, v), p, ix, iy))
+                span.grow(p);
+        }
+        const DrawnArea area = span.take();
+        EXPECT_EQ(area.left, c.expected.left);
+        EXPECT_EQ(area.top, c.expected.top);
+        EXPECT_EQ(area.right, c.expected.right);
+        EXPECT_EQ(area.bottom, c.expected.bottom);
+        EXPECT_EQ(span.take().right, -1);  // taken: empty again
+    }
 }
 
 }  // namespace
